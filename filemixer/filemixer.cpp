@@ -1,0 +1,6 @@
+#include "filemixer.h"
+
+int filemixermain(int, char**)
+{
+    return 0;
+}

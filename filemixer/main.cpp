@@ -1,0 +1,7 @@
+#include "filemixer.h"
+#include "platform/platform.h"
+
+int main(int argc, char** argv)
+{
+    return plat_exitstatus(filemixermain(argc, argv));
+}

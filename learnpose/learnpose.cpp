@@ -1,0 +1,6 @@
+#include "learnpose.h"
+
+int learnposemain(int, char**)
+{
+    return 0;
+}

@@ -1,0 +1,2 @@
+// The macro.ini editing script.
+#pragma once

@@ -1,0 +1,2 @@
+// Settings, the command-line option parser and the setup files.
+#pragma once

@@ -1,0 +1,282 @@
+// Opening, reading and writing files, and the output files that replace their
+// target only after everything was written.
+#include "platform.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <stdio_ext.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::size_t pathcap = 4096;
+
+long writecalls = 0;
+
+// True when the folder part of path names an existing directory.
+bool folderexists(const char* path)
+{
+    const char* slash = std::strrchr(path, '/');
+    if (slash == nullptr) return true;  // the current directory
+    if (slash == path) return true;     // the root
+    char dir[pathcap];
+    std::size_t len = static_cast<std::size_t>(slash - path);
+    if (len >= sizeof dir) return false;
+    std::memcpy(dir, path, len);
+    dir[len] = '\0';
+    struct stat st;
+    return stat(dir, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The system error code the messages show for errno err on path.
+int errcode(int err, const char* path)
+{
+    switch (err) {
+    case ENOENT: return folderexists(path) ? plat_errfilenotfound : plat_errpathnotfound;
+    case ENOTDIR: return plat_errpathnotfound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return plat_erraccessdenied;
+    case EMFILE:
+    case ENFILE: return plat_errtoomanyopen;
+    case ENAMETOOLONG: return plat_errpathtoolong;
+    case ENOSPC: return plat_errdiskfull;
+    default: return plat_errgeneral;
+    }
+}
+
+// UTF-16 path to the UTF-8 bytes the system takes; 0 or a system error code.
+int narrowpath(const char16_t* path, char* out)
+{
+    int n = plat_utf16toutf8(path, out, pathcap);
+    if (n >= 0) return 0;
+    // Either a lone surrogate or a path too long for the buffer.
+    for (std::size_t i = 0; path[i] != 0; i++) {
+        char16_t u = path[i];
+        if (u >= 0xD800 && u <= 0xDBFF && path[i + 1] >= 0xDC00 && path[i + 1] <= 0xDFFF) {
+            i++;
+        } else if (u >= 0xD800 && u <= 0xDFFF && (u < 0xDC80 || u > 0xDCFF)) {
+            return plat_errinvalidname;
+        }
+    }
+    return plat_errpathtoolong;
+}
+
+// Temporary files to remove when the program exits with them still open.
+plat_output* pending[8];
+bool exithandlerset = false;
+
+void removepending()
+{
+    for (plat_output*& out : pending) {
+        if (out != nullptr && out->temp[0] != '\0') unlink(out->temp);
+        out = nullptr;
+    }
+}
+
+void registeroutput(plat_output* out)
+{
+    if (!exithandlerset) {
+        std::atexit(removepending);
+        exithandlerset = true;
+    }
+    for (plat_output*& slot : pending) {
+        if (slot == nullptr) {
+            slot = out;
+            out->registered = 1;
+            return;
+        }
+    }
+}
+
+void unregisteroutput(plat_output* out)
+{
+    if (out->registered == 0) return;
+    for (plat_output*& slot : pending)
+        if (slot == out) slot = nullptr;
+    out->registered = 0;
+}
+
+int copypath(char* dst, const char* src)
+{
+    std::size_t len = std::strlen(src);
+    if (len >= pathcap) return plat_errpathtoolong;
+    std::memcpy(dst, src, len + 1);
+    return 0;
+}
+
+}  // namespace
+
+std::FILE* plat_fopenread(const char* path)
+{
+    std::FILE* fp = std::fopen(path, "rbe");
+    if (fp == nullptr) return nullptr;
+    struct stat st;
+    if (fstat(fileno(fp), &st) != 0 || S_ISDIR(st.st_mode)) {
+        std::fclose(fp);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return fp;
+}
+
+int plat_openread16(const char16_t* path, int* fd)
+{
+    char narrow[pathcap];
+    if (int rc = narrowpath(path, narrow); rc != 0) return rc;
+    int h;
+    do {
+        h = open(narrow, O_RDONLY | O_CLOEXEC);
+    } while (h < 0 && errno == EINTR);
+    if (h < 0) return errcode(errno, narrow);
+    struct stat st;
+    if (fstat(h, &st) != 0 || S_ISDIR(st.st_mode)) {
+        close(h);
+        return plat_erraccessdenied;
+    }
+    *fd = h;
+    return 0;
+}
+
+int plat_read(int fd, void* buf, int n)
+{
+    ssize_t got;
+    do {
+        got = read(fd, buf, static_cast<std::size_t>(n));
+    } while (got < 0 && errno == EINTR);
+    return got < 0 ? -1 : static_cast<int>(got);
+}
+
+int plat_write(int fd, const void* buf, int n)
+{
+    const char* p = static_cast<const char*>(buf);
+    int done = 0;
+    while (done < n) {
+        writecalls++;
+        ssize_t put = write(fd, p + done, static_cast<std::size_t>(n - done));
+        if (put < 0 && errno == EINTR) continue;
+        if (put < 0) return -1;
+        if (put == 0) {  // no progress: treat as a full device
+            errno = ENOSPC;
+            return -1;
+        }
+        done += static_cast<int>(put);
+    }
+    return n;
+}
+
+int plat_close(int fd)
+{
+    // Linux releases the descriptor even when close reports EINTR: never retry.
+    return close(fd) == 0 || errno == EINTR ? 0 : -1;
+}
+
+long plat_writecalls()
+{
+    return writecalls;
+}
+
+int plat_outputopen(const char* path, plat_output* out)
+{
+    out->fd = -1;
+    out->registered = 0;
+    out->temp[0] = '\0';
+    if (path[0] == '\0') return plat_errpathnotfound;
+    if (int rc = copypath(out->target, path); rc != 0) return rc;
+
+    struct stat st;
+    bool exists = stat(path, &st) == 0;
+    if (!exists && errno != ENOENT) return errcode(errno, path);
+    if (exists) {
+        // Replace the file a symbolic link points to, not the link itself.
+        char resolved[PATH_MAX];
+        if (realpath(path, resolved) == nullptr) return errcode(errno, path);
+        if (int rc = copypath(out->target, resolved); rc != 0) return rc;
+    }
+    struct stat lst;
+    bool dangling = !exists && lstat(path, &lst) == 0;  // a link to nothing: write through it
+
+    if (dangling || (exists && !S_ISREG(st.st_mode))) {
+        // A device, a FIFO or a dangling link: written in place.
+        int h;
+        do {
+            h = open(out->target, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        } while (h < 0 && errno == EINTR);
+        if (h < 0) return errcode(errno, path);
+        out->fd = h;
+        return 0;
+    }
+
+    // A new file in the same folder, renamed over the target when complete.
+    const char* slash = std::strrchr(out->target, '/');
+    std::size_t dirlen = slash == nullptr ? 0 : static_cast<std::size_t>(slash - out->target) + 1;
+    static unsigned serial = 0;
+    for (int attempt = 0; attempt < 100; attempt++) {
+        int len = std::snprintf(out->temp, pathcap, "%.*s.~wr%ld-%u.tmp", static_cast<int>(dirlen),
+                                out->target, static_cast<long>(getpid()), serial++);
+        if (len < 0 || static_cast<std::size_t>(len) >= pathcap) {
+            out->temp[0] = '\0';
+            return plat_errpathtoolong;
+        }
+        int h;
+        do {
+            h = open(out->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (h < 0 && errno == EINTR);
+        if (h < 0 && errno == EEXIST) continue;
+        if (h < 0) {
+            int err = errno;
+            out->temp[0] = '\0';
+            return errcode(err, path);
+        }
+        if (exists) fchmod(h, st.st_mode & 07777);  // the replacement keeps the old permissions
+        out->fd = h;
+        registeroutput(out);
+        return 0;
+    }
+    out->temp[0] = '\0';
+    return plat_errgeneral;
+}
+
+int plat_outputopen16(const char16_t* path, plat_output* out)
+{
+    char narrow[pathcap];
+    out->fd = -1;
+    out->registered = 0;
+    out->temp[0] = '\0';
+    if (int rc = narrowpath(path, narrow); rc != 0) return rc;
+    return plat_outputopen(narrow, out);
+}
+
+int plat_outputcommit(plat_output* out)
+{
+    out->fd = -1;
+    if (out->temp[0] == '\0') return 0;
+    int rc = 0;
+    if (rename(out->temp, out->target) != 0) {
+        unlink(out->temp);
+        rc = -1;
+    }
+    unregisteroutput(out);
+    out->temp[0] = '\0';
+    return rc;
+}
+
+void plat_outputabandon(plat_output* out)
+{
+    out->fd = -1;
+    if (out->temp[0] != '\0') unlink(out->temp);
+    unregisteroutput(out);
+    out->temp[0] = '\0';
+}
+
+int plat_fclosediscard(std::FILE* fp)
+{
+    __fpurge(fp);
+    return std::fclose(fp);
+}

@@ -1,0 +1,83 @@
+// The operating-system layer: everything the programs ask of the system goes
+// through here. Language and code pages come from the locale variables, paths
+// are UTF-8 bytes with a UTF-16 twin, files are POSIX descriptors or stdio streams.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Language identifiers and code pages, as the console-language flags expect them.
+constexpr int plat_langjapanese = 0x411;
+constexpr int plat_langenglish = 0x409;
+constexpr int plat_cpsjis = 932;
+constexpr int plat_cputf8 = 65001;
+constexpr int plat_cpoem = 437;
+
+// System error codes used in the open messages.
+constexpr int plat_errfilenotfound = 2;
+constexpr int plat_errpathnotfound = 3;
+constexpr int plat_errtoomanyopen = 4;
+constexpr int plat_erraccessdenied = 5;
+constexpr int plat_errgeneral = 31;
+constexpr int plat_errdiskfull = 112;
+constexpr int plat_errinvalidname = 123;
+constexpr int plat_errpathtoolong = 206;
+
+// The first non-empty of LC_ALL, LC_MESSAGES, LANG decides all of these; they are
+// read anew on every call, and setlocale is never called.
+int plat_userlang();       // 0x411 when the locale begins with "ja", else 0x409
+int plat_ansicp();         // 932 for a Shift-JIS codeset, else 65001
+int plat_consoleoutcp();   // 932 for Shift-JIS, 65001 for UTF-8, else 437
+bool plat_isdbcslead(int c);  // lead byte of the ANSI code page (only under 932)
+
+// UTF-8 <-> UTF-16 for paths. A byte that is not part of valid UTF-8 becomes the
+// unit 0xDC00 + byte and converts back to that byte, so every byte string survives.
+// Both write a terminator and return the units/bytes written before it, or -1 when
+// the destination (capacity in elements, terminator included) is too small or, for
+// plat_utf16toutf8, when the text holds a lone surrogate that stands for no byte.
+int plat_utf8toutf16(const char* src, char16_t* dst, std::size_t cap);
+int plat_utf16toutf8(const char16_t* src, char* dst, std::size_t cap);
+
+// Reading. plat_fopenread gives a stream in mode "rb" or nullptr (a directory never
+// opens). plat_openread16 opens a UTF-16 path; 0 and the descriptor, or a system
+// error code (5 for a directory).
+std::FILE* plat_fopenread(const char* path);
+int plat_openread16(const char16_t* path, int* fd);
+
+// Descriptor I/O, retried on EINTR. plat_read returns the count (0 at the end) or -1.
+// plat_write writes everything (continuing short writes) and returns n, or -1.
+int plat_read(int fd, void* buf, int n);
+int plat_write(int fd, const void* buf, int n);
+int plat_close(int fd);  // 0 or -1
+long plat_writecalls();  // number of write(2) calls made by plat_write so far
+
+// An output file. A regular file (or a path that does not exist yet) is written under
+// a unique temporary name in the same folder and renamed over the path only by
+// plat_outputcommit; anything else that exists (a device, a FIFO) is written directly.
+// A temporary file still registered at program exit is removed.
+struct plat_output {
+    int fd;            // descriptor of the file being written, -1 when none
+    int registered;    // 1 while the temporary file is in the exit list
+    char target[4096]; // the file that is finally replaced (symbolic links resolved)
+    char temp[4096];   // temporary file, empty when the target is written directly
+};
+// Opens for writing; 0, or a system error code with nothing created.
+int plat_outputopen(const char* path, plat_output* out);
+int plat_outputopen16(const char16_t* path, plat_output* out);
+// After the descriptor (or the stream on it) was closed without error: moves the
+// temporary file over the target. 0, or -1 with the temporary file removed.
+int plat_outputcommit(plat_output* out);
+// Removes the temporary file after a failure; the target keeps what it held.
+void plat_outputabandon(plat_output* out);
+
+// The folder of the executable (/proc/self/exe, else argv0, else the current
+// directory), ending in '/', in UTF-8 and UTF-16; both empty when all three fail.
+// Returns 0, or -1 when nothing was found.
+int plat_programfolder(const char* argv0, char* narrow, std::size_t ncap, char16_t* wide, std::size_t wcap);
+
+void plat_sleep(unsigned ms);
+int plat_exitstatus(int result);  // the run's result as a process exit status: result & 0xFF
+
+// Closes a stream without writing what is still buffered (after a failed write the
+// unwritten bytes are dropped, not tried again). 0 or EOF.
+int plat_fclosediscard(std::FILE* fp);

@@ -1,0 +1,2 @@
+// Pose correction of bone rotations toward a target skeleton.
+#pragma once

@@ -1,0 +1,6 @@
+#include "separator.h"
+
+int separatormain(int, char**)
+{
+    return 0;
+}

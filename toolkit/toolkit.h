@@ -1,0 +1,2 @@
+// Rotation math and the operations on bone keyframe tracks.
+#pragma once
