@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/platform.h"
@@ -323,6 +324,24 @@ TEST_F(Channel, HandleModeWritesOncePer8192Bytes)
         EXPECT_EQ(readfile(file("blocks")).size(), static_cast<std::size_t>(count));
     }
     EXPECT_EQ(std::u16string(wfnameW()), wide(file("blocks")));
+}
+
+TEST_P(Channel, OutputLeftOpenAtExitLeavesNoTemporaryFile)
+{
+    writefile(file("kept.vmd"), "kept");
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        int rc = openwrite(file("kept.vmd"));
+        if (rc == 0) wfputstr("never finished");
+        std::exit(rc == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(readfile(file("kept.vmd")), "kept");
+    EXPECT_EQ(entries(), 1);
 }
 
 }  // namespace
