@@ -106,20 +106,9 @@ void wrmessage()
     WR.wfreported = true;
 }
 
-// After a failed write: drop what is unwritten, close, and leave the target as it was.
-void wrfail()
-{
-    wrmessage();
-    if (WR.wfwin32 != 0)
-        plat_close(WR.wfhandle);
-    else
-        plat_fclosediscard(WR.wffp);
-    WR.wfbuffill = 0;
-    plat_outputabandon(&WR.wfoutput);
-    WR.wfclosed = flagset;
-}
-
-// An output still open from an earlier, unfinished write is given up before a new open.
+// Gives up the open output: what is unwritten is dropped, the channel closes, and the
+// target keeps what it held. Used after a failed write, and before a new open when an
+// earlier, unfinished output is still open.
 void wrabandon()
 {
     if (WR.wfclosed != 0) return;
@@ -130,6 +119,12 @@ void wrabandon()
     WR.wfbuffill = 0;
     plat_outputabandon(&WR.wfoutput);
     WR.wfclosed = flagset;
+}
+
+void wrfail()
+{
+    wrmessage();
+    wrabandon();
 }
 
 void wrstart(bool handle, std::FILE* fp)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "platform/platform.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -42,43 +43,6 @@ private:
     bool saved[3] = {};
     std::string values[3];
 };
-
-std::string makedir()
-{
-    char tmpl[] = "/tmp/plattest.XXXXXX";
-    EXPECT_NE(mkdtemp(tmpl), nullptr);
-    return tmpl;
-}
-
-std::string readfile(const std::string& path)
-{
-    std::string data;
-    if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(fp)) != EOF;) data += static_cast<char>(c);
-        std::fclose(fp);
-    }
-    return data;
-}
-
-void writefile(const std::string& path, const std::string& data)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    std::fwrite(data.data(), 1, data.size(), fp);
-    std::fclose(fp);
-}
-
-int entries(const std::string& dir)
-{
-    std::string cmd = "ls -A " + dir + " | wc -l";
-    std::FILE* p = popen(cmd.c_str(), "r");
-    int n = -1;
-    if (p != nullptr) {
-        if (std::fscanf(p, "%d", &n) != 1) n = -1;
-        pclose(p);
-    }
-    return n;
-}
 
 }  // namespace
 
@@ -163,7 +127,7 @@ TEST(PathText, LoneSurrogateFailsTheOpenWithCode123)
 
 TEST(Files, OpenErrorsGiveWindowsCodes)
 {
-    std::string dir = makedir();
+    std::string dir = makescratchdir();
     char16_t wide[512];
     int fd = -1;
     struct Row {
@@ -181,12 +145,12 @@ TEST(Files, OpenErrorsGiveWindowsCodes)
         EXPECT_EQ(plat_openread16(wide, &fd), row.code) << row.path;
     }
     EXPECT_EQ(plat_fopenread(dir.c_str()), nullptr);  // a directory never opens
-    rmdir(dir.c_str());
+    removescratchdir(dir);
 }
 
 TEST(Files, OutputReplacesItsTargetOnlyWhenCommitted)
 {
-    std::string dir = makedir();
+    std::string dir = makescratchdir();
     std::string path = dir + "/out.vmd";
     writefile(path, "old");
     chmod(path.c_str(), 0640);
@@ -195,11 +159,11 @@ TEST(Files, OutputReplacesItsTargetOnlyWhenCommitted)
     ASSERT_EQ(plat_outputopen(path.c_str(), &out), 0);
     ASSERT_EQ(plat_write(out.fd, "new!", 4), 4);
     EXPECT_EQ(readfile(path), "old");  // the target is untouched while writing
-    EXPECT_EQ(entries(dir), 2);
+    EXPECT_EQ(countentries(dir), 2);
     ASSERT_EQ(plat_close(out.fd), 0);
     ASSERT_EQ(plat_outputcommit(&out), 0);
     EXPECT_EQ(readfile(path), "new!");
-    EXPECT_EQ(entries(dir), 1);
+    EXPECT_EQ(countentries(dir), 1);
     struct stat st;
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);  // the replacement keeps the permissions
@@ -209,15 +173,14 @@ TEST(Files, OutputReplacesItsTargetOnlyWhenCommitted)
     plat_close(out.fd);
     plat_outputabandon(&out);
     EXPECT_EQ(readfile(path), "new!");
-    EXPECT_EQ(entries(dir), 1);
+    EXPECT_EQ(countentries(dir), 1);
 
-    unlink(path.c_str());
-    rmdir(dir.c_str());
+    removescratchdir(dir);
 }
 
 TEST(Files, OutputThroughSymbolicLinkReplacesTheLinkedFile)
 {
-    std::string dir = makedir();
+    std::string dir = makescratchdir();
     std::string real = dir + "/real.vmd";
     std::string link = dir + "/link.vmd";
     writefile(real, "old");
@@ -234,9 +197,7 @@ TEST(Files, OutputThroughSymbolicLinkReplacesTheLinkedFile)
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(readfile(real), "new");
 
-    unlink(link.c_str());
-    unlink(real.c_str());
-    rmdir(dir.c_str());
+    removescratchdir(dir);
 }
 
 TEST(Process, ProgramFolderIsTheExecutablesFolder)

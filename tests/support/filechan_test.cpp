@@ -10,26 +10,9 @@
 
 #include "platform/platform.h"
 #include "support/support.h"
+#include "tests/testfiles.h"
 
 namespace {
-
-std::string readfile(const std::string& path)
-{
-    std::string data;
-    if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
-        for (int c; (c = std::fgetc(fp)) != EOF;) data += static_cast<char>(c);
-        std::fclose(fp);
-    }
-    return data;
-}
-
-void writefile(const std::string& path, const std::string& data)
-{
-    std::FILE* fp = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    std::fwrite(data.data(), 1, data.size(), fp);
-    std::fclose(fp);
-}
 
 std::u16string wide(const std::string& path)
 {
@@ -50,16 +33,13 @@ class Channel : public testing::TestWithParam<Mode> {
 protected:
     void SetUp() override
     {
-        char tmpl[] = "/tmp/chantest.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        dir = makescratchdir();
     }
     void TearDown() override
     {
         rfclose();
         wfclose();
-        std::string cmd = "rm -rf " + dir;
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
+        removescratchdir(dir);
     }
     std::string file(const std::string& name) const { return dir + "/" + name; }
     int openread(const std::string& path) const
@@ -70,17 +50,7 @@ protected:
     {
         return GetParam() == Mode::stream ? wfopen(path.c_str()) : wfopenW(wide(path).c_str());
     }
-    int entries() const
-    {
-        std::string cmd = "ls -A " + dir + " | wc -l";
-        std::FILE* p = popen(cmd.c_str(), "r");
-        int n = -1;
-        if (p != nullptr) {
-            if (std::fscanf(p, "%d", &n) != 1) n = -1;
-            pclose(p);
-        }
-        return n;
-    }
+    int entries() const { return countentries(dir); }
     std::string dir;
 };
 
