@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "sjisliteral.h"
+#include "textinput.h"
 
 // Result codes of the programs' operations; the driver ORs failing steps' codes.
 constexpr int rcsuccess = 0;
