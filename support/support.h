@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "runstate.h"
 #include "sjisliteral.h"
 #include "textinput.h"
 

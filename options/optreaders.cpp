@@ -1,0 +1,126 @@
+// The value readers of the option keywords.
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "optparse.h"
+#include "support/support.h"
+
+namespace {
+
+bool isdigitbyte(char c) { return c >= '0' && c <= '9'; }
+
+std::int32_t clampint32(long v)
+{
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return static_cast<std::int32_t>(v);
+}
+
+// Length of the UTF-8 sequence starting with byte c (0 when c cannot start one).
+int utf8length(unsigned char c)
+{
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return 2;
+    if (c >= 0xE0 && c <= 0xEF) return 3;
+    if (c >= 0xF0 && c <= 0xF4) return 4;
+    return 0;
+}
+
+bool validutf8(const char* s, int n)
+{
+    for (int i = 0; i < n;) {
+        int len = utf8length(static_cast<unsigned char>(s[i]));
+        if (len == 0 || i + len > n) return false;
+        for (int k = 1; k < len; k++)
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+void optskipeq(optctx& ctx)
+{
+    if (*ctx.cur == '=') ctx.cur++;
+}
+
+int optreaddigit(optctx& ctx, int absent, bool secondeq)
+{
+    if (isdigitbyte(*ctx.cur)) return *ctx.cur++ - '0';
+    if (secondeq) optskipeq(ctx);
+    return absent;
+}
+
+double optreadfloat(optctx& ctx)
+{
+    char* end = nullptr;
+    double v = std::strtod(ctx.cur, &end);
+    if (end == ctx.cur) return 0.0;
+    ctx.cur = end;
+    return v;
+}
+
+bool optvaluestarts(const optctx& ctx, bool allowminus)
+{
+    char c = *ctx.cur;
+    return isdigitbyte(c) || c == '.' || (allowminus && c == '-');
+}
+
+bool optinrange(double v, double lo, double hi)
+{
+    return v >= lo && v <= hi;
+}
+
+std::int32_t optreadint(optctx& ctx)
+{
+    char* end = nullptr;
+    long v = std::strtol(ctx.cur, &end, 10);
+    if (end == ctx.cur) return 0;
+    ctx.cur = end;
+    return clampint32(v);
+}
+
+bool optreadlistitem(optctx& ctx, std::int32_t* frame)
+{
+    while (*ctx.cur == ',') ctx.cur++;
+    if (!isdigitbyte(*ctx.cur)) return false;
+    *frame = optreadint(ctx);
+    return true;
+}
+
+int optreadname(optctx& ctx, char* buf, int bufsize)
+{
+    const char* start = ctx.cur;
+    const char* end;
+    char quote = *start;
+    if (quote == '\'' || quote == '"') {
+        start++;
+        end = start;
+        while (*end != '\0' && *end != quote) end++;
+        ctx.cur = *end == quote ? end + 1 : end;
+    } else {
+        end = start;
+        while (*end != '\0' && *end != ' ') end++;
+        ctx.cur = end;
+    }
+    int n = static_cast<int>(end - start);
+    bool utf8 = validutf8(start, n);
+    int kept = 0;
+    while (kept < n) {
+        int len;
+        if (utf8)
+            len = utf8length(static_cast<unsigned char>(start[kept]));
+        else
+            len = issjislead(static_cast<unsigned char>(start[kept])) != 0 && kept + 1 < n ? 2 : 1;
+        if (kept + len > bufsize - 1) break;
+        kept += len;
+    }
+    if (bufsize > 0) {
+        std::memcpy(buf, start, static_cast<std::size_t>(kept));
+        buf[kept] = '\0';
+    }
+    return kept;
+}
