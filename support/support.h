@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "abortkeys.h"
 #include "runstate.h"
 #include "sjisliteral.h"
 #include "textinput.h"

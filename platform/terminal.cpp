@@ -1,0 +1,2 @@
+// Terminal access for the abort-key poll.
+#include "platform.h"

@@ -1,0 +1,2 @@
+// Abort keys: the console is polled during long fits. Included by support.h.
+#pragma once
