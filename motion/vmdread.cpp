@@ -1,0 +1,493 @@
+// Reading a VMD file into the stores.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "motion.h"
+#include "options/options.h"
+#include "support/support.h"
+
+namespace {
+
+constexpr std::int32_t freshcapacityextra = 640000;  // room for keys the conversion adds
+constexpr std::int64_t freshcapacitylimit = 2560000;
+constexpr std::int32_t twistnoframe = 999999;
+
+bool level(int lo, int hi)
+{
+    return Info.displayLevel >= lo && Info.displayLevel <= hi;
+}
+
+bool level(int lo)
+{
+    return Info.displayLevel >= lo;
+}
+
+bool ended()
+{
+    return rfeof() != 0;
+}
+
+// A count line: the singular text for 1 or less.
+void countline(std::int32_t n, const char* one, const char* many)
+{
+    std::printf(n <= 1 ? one : many, static_cast<int>(n));
+}
+
+// n name bytes into a buffer of n + 1; when none is NUL the last byte becomes NUL.
+// Bytes after the first NUL are cleared, so nothing stale reaches an output.
+void readname(char* buf, int n)
+{
+    for (int k = 0; k < n; k++) buf[k] = static_cast<char>(rfgetbyte());
+    buf[n] = '\0';
+    bool cleared = false;
+    for (int k = 0; k <= n; k++) {
+        if (cleared) buf[k] = '\0';
+        if (buf[k] == '\0') cleared = true;
+    }
+}
+
+// Colour component for the light line: times 255.5, cut toward zero; NaN and values
+// outside the int range give INT_MIN.
+int lightlevel(float c)
+{
+    double v = static_cast<double>(c) * 255.5;
+    if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
+    return static_cast<int>(v);
+}
+
+// The interpolation rows 1-3 must repeat row 0 shifted; differences are reported.
+void checkinterp(const std::uint8_t* bz)
+{
+    static constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
+                                                 "Xbx", "Ybx", "Zbx", "Rbx", "Xby", "Yby", "Zby", "Rby"};
+    std::uint8_t ref[16];
+    for (int p = 0; p < 16; p++) ref[p] = bz[p];
+    ref[2] = bz[32];
+    ref[3] = bz[33];
+    for (int r = 1; r <= 3; r++) {
+        for (int j = 0; j + r <= 15; j++) {
+            int b = 16 * r + j;
+            if (bz[b] == ref[j + r]) continue;
+            if (b <= 18)
+                std::printf("  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b], refnames[j + r], ref[j + r]);
+            else
+                std::printf("  bz[%d]!=%s \n", b, refnames[j + r]);
+        }
+    }
+}
+
+void droppedline(std::int64_t dropped, const char* section, std::int64_t limit)
+{
+    std::printf("Err: %ld %s key(s) over the limit of %ld were dropped. \n", static_cast<long>(dropped), section,
+                static_cast<long>(limit));
+}
+
+// The state a fresh load starts from.
+void resetstores()
+{
+    static constexpr trackid twists[] = {tkLeftArmTwist, tkLeftHandTwist, tkRightArmTwist, tkRightHandTwist};
+    static constexpr trackid legs[] = {tkLeftUpperLeg, tkLeftLowerLeg, tkLeftFoot,
+                                       tkRightUpperLeg, tkRightLowerLeg, tkRightFoot};
+    for (int t = 0; t < trackcount; t++) {
+        bonetrack& track = bonetracks[t];
+        track.count = 0;
+        bool keepflags = t == tkUpperBody;
+        for (trackid tw : twists) keepflags = keepflags || t == tw;
+        if (!keepflags) std::memset(track.flags, 0, sizeof track.flags);
+        track.moved = 0;
+        track.reccnt = 0;
+        bool keepname = t == tkUpperBody3;
+        for (trackid leg : legs) keepname = keepname || t == leg;
+        if (!keepname) std::memset(track.name, 0, sizeof track.name);
+    }
+    for (trackid tw : twists) {
+        bonetracks[tw].minframe = twistnoframe;
+        bonetracks[tw].maxframe = -1;
+    }
+    for (quat* ref : {&leftarmtwistrefrot, &lefthandtwistrefrot, &rightarmtwistrefrot, &righthandtwistrefrot})
+        *ref = quat{0.0f, 0.0f, 0.0f, 1.0f};
+    std::memset(motionmodelname, 0, sizeof motionmodelname);
+    nummorphdat = 0;
+    numcameradat = 0;
+    numlightdat = 0;
+    numselfshadowdat = 0;
+    numshowikdat = 0;
+    std::memset(lastmotionmodelname, 0, sizeof lastmotionmodelname);
+}
+
+int readheader()
+{
+    static constexpr unsigned char magic[30] = {'V', 'o', 'c', 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                0,   0,   0,   0,   0, 0, '0', '0', '0', '2'};
+    for (int k = 0; k < vmdheaderbytes; k++) {
+        int c = rfgetbyte();
+        bool tested = k <= 3 || (k >= 21 && k <= 24);
+        if (tested && c != magic[k]) {
+            std::printf("Illegal file format at %06X=(%02X) \n", static_cast<unsigned>(rfgetpos()),
+                        static_cast<unsigned>(c));
+            return 2;
+        }
+    }
+    return 0;
+}
+
+void readmodelname()
+{
+    char buf[modelnamesize] = {};
+    int lastnul = -1;
+    for (int k = 0; k < vmdmodelnamebytes; k++) {
+        buf[k] = static_cast<char>(rfgetbyte());
+        if (buf[k] == '\0') lastnul = k;
+    }
+    if (lastnul < 0) lastnul = vmdmodelnamebytes;  // bytes 20 and 21 are already NUL
+    if (lastnul < 1) return;                        // the only NUL is byte 0: names kept
+    std::memcpy(motionmodelname, buf, modelnamesize);
+    if (cutlastsjislead(motionmodelname) != 0 && level(4, 9)) std::printf("(>20 kanji-trancated) ");
+    if (level(4, 9)) std::printf("model name = %s \n", motionmodelname);
+    std::memcpy(lastmotionmodelname, motionmodelname, modelnamesize);
+}
+
+// Bone records; 0, or 2 when keys had to be dropped.
+int readbones(std::int32_t n)
+{
+    std::int64_t dropped = 0;
+    bool nomemory = false;
+    for (std::int32_t b = 1; b <= n; b++) {
+        bonekey key{};
+        readname(key.name, 15);
+        if (ended()) break;
+        key.frame = rfgetint();
+        key.pos.x = rfgetfloat();
+        key.pos.y = rfgetfloat();
+        key.pos.z = rfgetfloat();
+        key.rot.x = rfgetfloat();
+        key.rot.y = rfgetfloat();
+        key.rot.z = rfgetfloat();
+        key.rot.w = rfgetfloat();
+        if (ended()) break;
+        for (int k = 0; k < interpbytes; k++) key.interp[k] = static_cast<std::uint8_t>(rfgetbyte());
+        if (ended()) break;
+        if (level(2, 9)) {
+            std::printf("Block %ld \n", static_cast<long>(b));
+            std::printf("  bone name = %s \n", key.name);
+            std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
+        }
+        if (level(3, 9))
+            std::printf("  pos (X,Y,Z) = %g %g %g \n", static_cast<double>(key.pos.x), static_cast<double>(key.pos.y),
+                        static_cast<double>(key.pos.z));
+        if (level(2, 9))
+            std::printf("  rot (X,Y,Z,W) = %g %g %g %g \n", static_cast<double>(key.rot.x),
+                        static_cast<double>(key.rot.y), static_cast<double>(key.rot.z),
+                        static_cast<double>(key.rot.w));
+        checkinterp(key.interp);
+        if (!nomemory && numdat >= maxalloc - 1) {
+            std::int64_t bytes = 0;
+            if (vmdgrowblockmem(&bytes) != 0) {
+                std::printf("Failed allocating memory %ld bytes. \n", static_cast<long>(bytes));
+                nomemory = true;
+            }
+        }
+        if (nomemory) {
+            dropped++;
+            continue;
+        }
+        vmddat[numdat++] = key;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "bone", static_cast<std::int64_t>(maxalloc) - 1);
+    return 2;
+}
+
+// Morph records; 0, or 2 for a cut record or dropped keys.
+int readmorphs(std::int32_t count)
+{
+    std::int64_t dropped = 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (ended()) break;
+        morphkey key{};
+        readname(key.name, 15);
+        if (ended()) return 2;
+        key.frame = rfgetint();
+        key.weight = rfgetfloat();
+        if (ended()) return 2;
+        if (nummorphdat < maxmorphblocks - 1)
+            morphdat[nummorphdat++] = key;
+        else
+            dropped++;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "morph", maxmorphblocks - 1);
+    return 2;
+}
+
+int readcameras(std::int32_t count)
+{
+    std::int64_t dropped = 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (ended()) break;
+        camerakey key{};
+        key.frame = rfgetint();
+        for (float& v : key.values) v = rfgetfloat();
+        if (ended()) return 2;
+        for (std::uint8_t& b : key.interp) b = static_cast<std::uint8_t>(rfgetbyte());
+        if (ended()) return 2;
+        key.viewangle = static_cast<std::uint32_t>(rfgetint());
+        key.perspective = static_cast<std::uint8_t>(rfgetbyte());
+        if (ended()) return 2;
+        if (numcameradat < MAXCAMBLOCKS - 1)
+            cameradat[numcameradat++] = key;
+        else
+            dropped++;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "camera", MAXCAMBLOCKS - 1);
+    return 2;
+}
+
+int readlights(std::int32_t count)
+{
+    std::int64_t dropped = 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (ended()) break;
+        lightkey key{};
+        key.frame = rfgetint();
+        key.r = rfgetfloat();
+        key.g = rfgetfloat();
+        key.b = rfgetfloat();
+        if (ended()) return 2;
+        key.x = rfgetfloat();
+        key.y = rfgetfloat();
+        key.z = rfgetfloat();
+        if (ended()) return 2;
+        std::printf("  Light %ld: frametime=%ld  RGB=(%d %d %d)  pos=<%g %g %g> \n", static_cast<long>(k + 1),
+                    static_cast<long>(key.frame), lightlevel(key.r), lightlevel(key.g), lightlevel(key.b),
+                    static_cast<double>(key.x), static_cast<double>(key.y), static_cast<double>(key.z));
+        if (numlightdat < MAXLIGHTBLOCKS - 1)
+            lightdat[numlightdat++] = key;
+        else
+            dropped++;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "light", MAXLIGHTBLOCKS - 1);
+    return 2;
+}
+
+int readselfshadows(std::int32_t count)
+{
+    std::int64_t dropped = 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (ended()) break;
+        shadowkey key{};
+        key.frame = rfgetint();
+        if (ended()) return 2;
+        key.mode = static_cast<std::uint8_t>(rfgetbyte());
+        key.distance = rfgetfloat();
+        if (ended()) return 2;
+        std::printf("  Self-shadow %ld: frametime=%ld  dist=%g  mode=%d \n", static_cast<long>(k + 1),
+                    static_cast<long>(key.frame), static_cast<double>(key.distance),
+                    static_cast<int>(static_cast<std::int8_t>(key.mode)));
+        if (numselfshadowdat < MAXSELFSHADOWBLOCKS - 1)
+            selfshadowdat[numselfshadowdat++] = key;
+        else
+            dropped++;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "self-shadow", MAXSELFSHADOWBLOCKS - 1);
+    return 2;
+}
+
+// Show/IK records; 0, 1 for a key of 128 or more entries, 2 for a cut record, a
+// negative entry count or dropped keys.
+int readshowiks(std::int32_t count)
+{
+    std::int64_t dropped = 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (ended()) break;
+        std::int32_t frame = rfgetint();
+        auto show = static_cast<std::uint8_t>(rfgetbyte());
+        if (ended()) return 2;
+        std::int32_t entries = rfgetint();
+        if (ended() || entries < 0) return 2;
+        if (entries >= ikentryslots) {
+            std::printf("Err: Simultaneous IK-on-off of more than %d. \n", ikentryslots);
+            return 1;
+        }
+        bool room = numshowikdat < MAXSHOWANDIKENBLOCKS - 1;
+        showikkey& key = showikdat[room ? numshowikdat : 0];
+        for (std::int32_t e = 0; e < entries; e++) {
+            char name[iknamebytes];
+            for (char& c : name) c = static_cast<char>(rfgetbyte());
+            if (std::memchr(name, 0, iknamebytes) == nullptr) name[iknamebytes - 1] = '\0';
+            if (ended()) return 2;
+            auto onoff = static_cast<std::uint8_t>(rfgetbyte());
+            if (ended()) return 2;
+            if (room) {
+                std::memcpy(key.entries[e].name, name, iknamebytes);
+                key.entries[e].onoff = onoff;
+            }
+        }
+        if (!room) {
+            dropped++;
+            continue;
+        }
+        key.count = entries;
+        key.show = show;
+        key.frame = frame;
+        numshowikdat++;
+    }
+    if (dropped == 0) return 0;
+    droppedline(dropped, "show-and-IK", MAXSHOWANDIKENBLOCKS - 1);
+    return 2;
+}
+
+void readtrailer()
+{
+    int c = rfgetbyte();
+    if (c < 0) return;
+    if (level(1)) std::printf("Unrecognized data bytes found. \n");
+    long total = 0;
+    for (; c >= 0; c = rfgetbyte()) {
+        std::printf("%02X ", static_cast<unsigned>(c));
+        if (++total % 16 == 0) std::printf("\n");
+    }
+    if (level(2)) std::printf("\n");
+    if (level(1)) std::printf("Unrecognized block: Total %ld bytes.\n", total);
+}
+
+// The sections after the bone section; the load's result.
+int readsections()
+{
+    std::printf("OK. \n");
+    std::int32_t count = rfgetint();
+    if (ended()) {
+        std::printf("  info: VMD ended with only bone motion(s). \n");
+        return 0;
+    }
+    cnvmorphcount = count;
+    if (level(1)) {
+        std::printf("\nMorph exist. \n");
+        std::printf("max morph frames = %ld \n", static_cast<long>(count));
+        std::printf(" => max morph frames = %ld (cnv) \n", static_cast<long>(cnvmorphcount));
+    }
+    countline(count, " %d morph key ... ", " %d morph keys ... ");
+    if (readmorphs(count) != 0) return 2;
+    std::printf("OK. \n");
+
+    count = rfgetint();
+    if (ended()) {
+        std::printf("  info: VMD ended with morph data. \n");
+        return 0;
+    }
+    cnvcameracount = count;
+    if (level(1)) {
+        std::printf("\nCamera exist. \n");
+        std::printf("max camera data = %ld \n", static_cast<long>(count));
+        std::printf(" => max camera data = %ld (cnv) \n", static_cast<long>(cnvcameracount));
+    }
+    countline(count, " %d camera key ... ", " %d camera keys ... ");
+    if (count >= 1) std::printf("\n");
+    if (readcameras(count) != 0) return 2;
+    vmdsortcameras(cameradat, 0, numcameradat - 1);
+    std::printf("OK. \n");
+
+    count = rfgetint();
+    if (ended()) {
+        std::printf("  info: VMD ended with camera data. \n");
+        return 0;
+    }
+    cnvlightcount = count;
+    if (level(1)) {
+        std::printf("\nLight exist. \n");
+        std::printf("max light data = %ld \n", static_cast<long>(count));
+        std::printf(" => max light data = %ld (cnv) \n", static_cast<long>(cnvlightcount));
+    }
+    countline(count, " %d light key ... ", " %d light keys ... ");
+    if (count >= 1) std::printf("\n");
+    if (readlights(count) != 0) return 2;
+    vmdsortlights(lightdat, 0, numlightdat - 1);
+    std::printf("OK. \n");
+
+    count = rfgetint();
+    if (ended()) {
+        std::printf("  info: VMD ended with light data. \n");
+        return 0;
+    }
+    cnvselfshadowcount = count;
+    if (level(1)) {
+        std::printf("max self-shadow data = %ld \n", static_cast<long>(count));
+        std::printf(" => max self-shadow data = %ld (cnv) \n", static_cast<long>(cnvselfshadowcount));
+    }
+    countline(count, " %d self-shadow key ... ", " %d self-shadow keys ... ");
+    if (count >= 1) std::printf("\n");
+    if (readselfshadows(count) != 0) return 2;
+    vmdsortselfshadows(selfshadowdat, 0, numselfshadowdat - 1);
+    std::printf("OK. \n");
+
+    count = rfgetint();
+    if (ended()) {
+        std::printf("  info: VMD ended with self-shadow data. \n");
+        return 0;
+    }
+    cnvshowikcount = count;
+    if (level(1)) {
+        std::printf("\nShow-and-IK exist. \n");
+        std::printf("max show-and-IK data = %ld \n", static_cast<long>(count));
+        std::printf(" => max shoe-and-IK data = %ld (cnv) \n", static_cast<long>(cnvshowikcount));
+    }
+    countline(count, " %d show-and-IK key ... ", " %d show-and-IK keys ... ");
+    if (int rc = readshowiks(count); rc != 0) return rc;
+    std::printf("OK. \n");
+
+    readtrailer();
+    return 0;
+}
+
+// The capacity of a fresh load for n bone keys.
+std::int32_t freshcapacity(std::int32_t n)
+{
+    std::int64_t keys = 2 * static_cast<std::int64_t>(n < 0 ? 0 : n) + freshcapacityextra;
+    return static_cast<std::int32_t>(keys < freshcapacitylimit ? keys : freshcapacitylimit);
+}
+
+}  // namespace
+
+int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std::uint8_t wide)
+{
+    if (append == 0) resetstores();
+    std::printf("Reading from: %s \n", path);
+    if ((wide != 0 ? rfopenW(widepath) : rfopen(path)) != 0) return -1;
+    if (readheader() != 0) {
+        rfclose();
+        return 2;
+    }
+    readmodelname();
+
+    std::int32_t n = rfgetint();
+    if (level(4, 9)) std::printf("max blocks of frames = %ld \n", static_cast<long>(n));
+    countline(n, " %d bone key ... ", " %d bone keys ... ");
+    if (append == 0) {
+        std::int64_t bytes = 0;
+        if (vmdallocblockmem(freshcapacity(n), &bytes) != 0) {
+            std::printf("Failed allocating memory %ld bytes. \n", static_cast<long>(bytes));
+            rfclose();
+            return -1;
+        }
+    }
+    int result = readbones(n);
+    if (result == 0) result = readsections();
+    std::printf("done. \n");
+    rfclose();
+    std::printf("\n");
+    return result;
+}
+
+int vmdreadpath(const char* path, std::uint8_t append)
+{
+    return vmdread(path, u"", append, 0);
+}
+
+int vmdreadpathW(const char16_t* path, std::uint8_t append)
+{
+    return vmdread("", path, append, 0xFF);
+}
