@@ -1,0 +1,115 @@
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "motion/motion.h"
+
+namespace {
+
+std::vector<morphkey> morphs(const std::vector<std::int32_t>& frames)
+{
+    std::vector<morphkey> keys(frames.size());
+    for (std::size_t k = 0; k < frames.size(); k++) {
+        keys[k].frame = frames[k];
+        keys[k].weight = static_cast<float>(k);  // tells equal frames apart
+    }
+    return keys;
+}
+
+std::vector<float> order(const std::vector<morphkey>& keys)
+{
+    std::vector<float> ids;
+    for (const morphkey& k : keys) ids.push_back(k.weight);
+    return ids;
+}
+
+}  // namespace
+
+TEST(vmdsort, EqualFramesComeOutInThePartitionsOrder)
+{
+    struct Row {
+        std::vector<std::int32_t> frames;
+        std::vector<float> order;  // original positions, in sorted order
+    };
+    const Row rows[] = {
+        {{2, 2, 1}, {2, 1, 0}},  // 2a 2b 1 -> 1 2b 2a
+        {{5, 3}, {1, 0}},
+        {{4, 4, 4, 4}, {0, 1, 2, 3}},  // all equal: unchanged
+        {{0, -1, 3, -7}, {3, 1, 0, 2}},
+        {{7}, {0}},
+        {{}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<morphkey> keys = morphs(row.frames);
+        EXPECT_EQ(vmdsortmorphs(keys.data(), 0, static_cast<int>(keys.size()) - 1), 0);
+        EXPECT_EQ(order(keys), row.order);
+    }
+}
+
+TEST(vmdsort, EveryKindKeepsItsWholeRecord)
+{
+    camerakey cams[2] = {};
+    cams[0].frame = 9;
+    cams[0].values[6] = 1.5f;
+    cams[0].interp[23] = 77;
+    cams[0].viewangle = 45;
+    cams[0].perspective = 1;
+    cams[1].frame = 2;
+    vmdsortcameras(cams, 0, 1);
+    EXPECT_EQ(cams[1].frame, 9);
+    EXPECT_EQ(cams[1].values[6], 1.5f);
+    EXPECT_EQ(cams[1].interp[23], 77);
+    EXPECT_EQ(cams[1].viewangle, 45u);
+    EXPECT_EQ(cams[1].perspective, 1);
+
+    static showikkey iks[2] = {};
+    iks[0].frame = 3;
+    iks[0].count = 127;
+    std::strcpy(iks[0].entries[126].name, "last");
+    vmdsortshowiks(iks, 0, 1);
+    EXPECT_EQ(iks[1].count, 127);
+    EXPECT_STREQ(iks[1].entries[126].name, "last");
+
+    bonekey bones[3] = {};
+    bones[0].frame = 1;
+    bones[1].frame = 0;
+    bones[1].rot.w = 0.5f;
+    std::strcpy(bones[1].name, "b");
+    bones[2].frame = -1;
+    vmdsortbones(bones, 0, 2);
+    EXPECT_EQ(bones[0].frame, -1);
+    EXPECT_STREQ(bones[1].name, "b");
+    EXPECT_EQ(bones[1].rot.w, 0.5f);
+
+    lightkey lights[2] = {{5, 1, 1, 1, 1, 1, 1}, {4, 0, 0, 0, 0, 0, 0}};
+    vmdsortlights(lights, 0, 1);
+    EXPECT_EQ(lights[1].x, 1.0f);
+    shadowkey shadows[2] = {{5, 2, 0.5f}, {4, 0, 0.0f}};
+    vmdsortselfshadows(shadows, 0, 1);
+    EXPECT_EQ(shadows[1].mode, 2);
+}
+
+TEST(vmdsort, SortsTwoMillionKeysOfEveryShape)
+{
+    constexpr int n = 2000000;
+    std::mt19937 random(12345);
+    std::vector<std::int32_t> frames(n);
+    for (int shape = 0; shape < 4; shape++) {
+        for (int k = 0; k < n; k++) {
+            switch (shape) {
+            case 0: frames[static_cast<std::size_t>(k)] = k; break;
+            case 1: frames[static_cast<std::size_t>(k)] = n - k; break;
+            case 2: frames[static_cast<std::size_t>(k)] = static_cast<std::int32_t>(random() % 50000); break;
+            default: frames[static_cast<std::size_t>(k)] = 42; break;
+            }
+        }
+        std::vector<morphkey> keys = morphs(frames);
+        vmdsortmorphs(keys.data(), 0, n - 1);
+        for (int k = 1; k < n; k++) ASSERT_LE(keys[k - 1].frame, keys[k].frame) << shape;
+        if (shape == 3) {
+            for (int k = 0; k < n; k++) ASSERT_EQ(keys[static_cast<std::size_t>(k)].weight, static_cast<float>(k));
+        }
+    }
+}
