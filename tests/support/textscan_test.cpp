@@ -1,3 +1,462 @@
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
+#include "platform/platform.h"
 #include "support/support.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+std::u16string wide(const std::string& path)
+{
+    char16_t buf[4096];
+    EXPECT_GE(plat_utf8toutf16(path.c_str(), buf, 4096), 0);
+    return buf;
+}
+
+// Descriptors the process holds: a file left open by the scanner shows here.
+int openfds()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr) n++;
+        closedir(d);
+    }
+    return n;
+}
+
+// Sets LC_ALL for the lifetime of the object (the platform reads it on every call).
+class LocaleOverride {
+public:
+    explicit LocaleOverride(const char* value)
+    {
+        if (const char* old = std::getenv("LC_ALL")) {
+            had = true;
+            saved = old;
+        }
+        setenv("LC_ALL", value, 1);
+    }
+    ~LocaleOverride()
+    {
+        if (had)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+
+private:
+    bool had = false;
+    std::string saved;
+};
+
+enum class Open { narrow, utf16 };
+
+std::string openname(const testing::TestParamInfo<Open>& info)
+{
+    return info.param == Open::narrow ? "NarrowPath" : "Utf16Path";
+}
+
+// Each test gets its own folder; the scanner is closed afterwards, whatever happened.
+class TextScanner : public testing::TestWithParam<Open> {
+protected:
+    void SetUp() override
+    {
+        dir = makescratchdir();
+        fds = openfds();
+    }
+    void TearDown() override
+    {
+        rsfclose();
+        EXPECT_EQ(openfds(), fds);
+        removescratchdir(dir);
+    }
+    std::string file(const std::string& name) const { return dir + "/" + name; }
+    // Writes text to a file and opens it in the scanner by the parameter's path form.
+    void scan(const std::string& text)
+    {
+        std::string path = file("text");
+        writefile(path, text);
+        int rc = GetParam() == Open::narrow ? rsfopen(path.c_str()) : rsfopenW(wide(path).c_str());
+        ASSERT_EQ(rc, 0);
+    }
+    std::string dir;
+    int fds = 0;
+};
+
+INSTANTIATE_TEST_SUITE_P(BothOpens, TextScanner, testing::Values(Open::narrow, Open::utf16), openname);
+
+}  // namespace
+
+TEST_P(TextScanner, DeliversEveryByteAcrossReadBlocks)
+{
+    std::string text;
+    int lfs = 0;
+    for (int i = 0; i < 20000; i++) {
+        text += static_cast<char>(i * 7 % 256);
+        if (text.back() == '\n') lfs++;
+    }
+    scan(text);
+    EXPECT_EQ(rsfeof(), 0);
+    for (std::size_t i = 0; i < text.size(); i++) {
+        ASSERT_EQ(rsfpeekc(), static_cast<unsigned char>(text[i])) << i;
+        ASSERT_EQ(rsfgetc(), static_cast<unsigned char>(text[i])) << i;
+    }
+    EXPECT_EQ(rsflineno(), lfs + 1);
+    EXPECT_EQ(rsfpeekc(), -1);
+    EXPECT_EQ(rsfeof(), 0);  // the end shows in the lookahead first
+    EXPECT_EQ(rsfgetc(), -1);
+    EXPECT_EQ(rsfeof(), -1);
+    EXPECT_EQ(rsfgetc(), -1);
+}
+
+TEST_P(TextScanner, EmptyFileIsAtTheEndAtOnce)
+{
+    scan("");
+    EXPECT_EQ(rsfpeekc(), -1);
+    EXPECT_EQ(rsfeof(), 0);
+    EXPECT_EQ(rsflineno(), 1);
+    EXPECT_EQ(rsfgetc(), -1);
+    EXPECT_EQ(rsfeof(), -1);
+}
+
+TEST(TextScannerClasses, MembersOfEachClass)
+{
+    const std::string blanks = "\t\n\r\x1A ";
+    const std::string tokenends = blanks + "\";";
+    const std::string seps = blanks + ",:;=";
+    EXPECT_EQ(rsfisblank(-1), 0);
+    EXPECT_EQ(rsfistokenend(-1), 0);
+    EXPECT_EQ(rsfissep(-1), 0);
+    for (int c = 0; c < 256; c++) {
+        auto member = [c](const std::string& set) {
+            return set.find(static_cast<char>(c)) != std::string::npos ? -1 : 0;
+        };
+        EXPECT_EQ(rsfisblank(c), member(blanks)) << c;
+        EXPECT_EQ(rsfistokenend(c), member(tokenends)) << c;
+        EXPECT_EQ(rsfissep(c), member(seps)) << c;
+    }
+}
+
+TEST_P(TextScanner, SkipsBlanksAndSeparators)
+{
+    scan("\t\r\n\x1A ,x ,:;=\x1A\ny");
+    EXPECT_EQ(rsfskipblank(), 0);
+    EXPECT_EQ(rsfgetc(), ',');  // a comma is no blank
+    EXPECT_EQ(rsfskipsep(), 0);
+    EXPECT_EQ(rsfgetc(), 'x');
+    EXPECT_EQ(rsfskipsep(), 0);
+    EXPECT_EQ(rsfgetc(), 'y');
+    EXPECT_EQ(rsflineno(), 3);
+    EXPECT_EQ(rsfskipsep(), 0);  // at the end: nothing to skip, nothing consumed past it
+    EXPECT_EQ(rsfeof(), 0);
+}
+
+namespace {
+
+enum class Reader { getint, getlong, getfloat };
+
+struct numbercase {
+    const char* what;
+    Reader reader;
+    std::string text;
+    int rc;
+    double value;       // what is stored; the untouched marker when nothing is
+    int next;           // the lookahead afterwards
+    const char* printed;
+};
+
+constexpr double untouched = 777;
+
+}  // namespace
+
+TEST_P(TextScanner, ReadsNumbers)
+{
+    const std::string zeros(130, '0');
+    const numbercase cases[] = {
+        {"five digits", Reader::getint, "12345;", 0, 12345, ';', ""},
+        {"six digits", Reader::getint, "123456 ", -2, untouched, ' ', "Integer too Large.\n"},
+        {"no digit", Reader::getint, "x", 0, 0, 'x', ""},
+        {"minus then plus", Reader::getint, "-+5 ", 0, 0, '+', ""},
+        {"plus then minus", Reader::getint, "+-5 ", 0, -5, ' ', ""},
+        {"number ending the file", Reader::getint, "42", -1, untouched, -1, ""},
+        {"sign ending the file", Reader::getint, "-", -1, untouched, -1, ""},
+        {"empty file", Reader::getint, "", -1, untouched, -1, ""},
+        {"int stops before a point", Reader::getint, "7.5 ", 0, 7, '.', ""},
+        {"long wraps", Reader::getlong, "4294967295 ", 0, -1, ' ', ""},
+        {"long wraps on negation", Reader::getlong, "-2147483648 ", 0, -2147483648.0, ' ', ""},
+        {"long beyond int32", Reader::getlong, "2147483648 ", 0, -2147483648.0, ' ', ""},
+        {"eleven digits", Reader::getlong, "12345678901 ", -2, untouched, ' ', "Integer(long) too Large.\n"},
+        {"point first", Reader::getfloat, ".5;", 0, 0.5, ';', ""},
+        {"point last", Reader::getfloat, "5. ", 0, 5.0, ' ', ""},
+        {"exponent", Reader::getfloat, "1.5e-3 ", 0, 0.0015, ' ', ""},
+        {"signed upper-case exponent", Reader::getfloat, "-2.5E+2,", 0, -250, ',', ""},
+        {"exponent without digits", Reader::getfloat, "1e ", 0, 1.0, ' ', ""},
+        {"exponent alone", Reader::getfloat, "e5 ", -1, untouched, 'e', ""},
+        {"sign alone", Reader::getfloat, "-x", -1, untouched, 'x', ""},
+        {"point alone", Reader::getfloat, ". ", -1, untouched, ' ', ""},
+        {"float ending the file", Reader::getfloat, "2.5", 0, 2.5, -1, ""},
+        {"digits beyond the text limit stay", Reader::getfloat, zeros, 0, 0, '0', ""},
+    };
+    for (const numbercase& row : cases) {
+        SCOPED_TRACE(row.what);
+        scan(row.text);
+        testing::internal::CaptureStdout();
+        int rc = 0;
+        double stored = untouched;
+        if (row.reader == Reader::getfloat) {
+            float v = static_cast<float>(untouched);
+            rc = rsfgetfloat(&v);
+            stored = v;
+            EXPECT_FLOAT_EQ(static_cast<float>(stored), static_cast<float>(row.value));
+        } else {
+            std::int32_t v = static_cast<std::int32_t>(untouched);
+            rc = row.reader == Reader::getint ? rsfgetint(&v) : rsfgetlong(&v);
+            EXPECT_EQ(v, static_cast<std::int32_t>(row.value));
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+        EXPECT_EQ(rc, row.rc);
+        EXPECT_EQ(rsfpeekc(), row.next);
+    }
+}
+
+TEST_P(TextScanner, FloatTextStopsTakingDigitsAt120Characters)
+{
+    std::string text = "1." + std::string(130, '0') + "1e1 ";
+    scan(text);
+    float v = 0;
+    EXPECT_EQ(rsfgetfloat(&v), 0);
+    EXPECT_FLOAT_EQ(v, 1.0f);
+    int rest = 0;
+    while (rsfpeekc() == '0') {
+        rsfgetc();
+        rest++;
+    }
+    EXPECT_EQ(rest, 12);  // '1', '.' and 118 zeros were taken
+}
+
+namespace {
+
+enum class Token { plain, quoted };
+
+struct tokencase {
+    const char* what;
+    Token reader;
+    std::string text;
+    int size;
+    bool utf8;          // the reader set the UTF-8 text mode after the open
+    bool sjislocale;    // the system code page is Shift-JIS
+    std::vector<std::pair<int, std::string>> tokens;  // results of consecutive calls
+};
+
+}  // namespace
+
+TEST_P(TextScanner, ReadsTokens)
+{
+    const std::string hiji = "\xE3\x81\xB2\xE3\x81\x98";  // "ひじ" in UTF-8; its last byte is 0x98
+    const tokencase cases[] = {
+        {"separators then quoted", Token::plain, " , \"a b\";x", 259, false, false, {{4, "a b"}, {2, "x"}, {1, ""}}},
+        {"single quotes hold a double quote", Token::quoted, "'a\"b'", 259, false, false, {{4, "a\"b"}}},
+        {"double quote tried first", Token::quoted, "\"it's\" z", 259, false, false, {{5, "it's"}, {2, "z"}}},
+        {"single quotes are plain characters", Token::plain, "'a b'", 259, false, false, {{3, "'a"}, {3, "b'"}}},
+        {"full buffer loses one character", Token::plain, "abcdef ", 4, false, false, {{-1, "abc"}, {3, "ef"}}},
+        {"exact fit", Token::plain, "abc;", 4, false, false, {{4, "abc"}}},
+        {"equals sign inside a token", Token::plain, "a=b c", 259, false, false, {{4, "a=b"}, {2, "c"}}},
+        {"semicolon and 0x1A end a token", Token::plain, "x;y\x1Az", 259, false, false, {{2, "x"}, {2, "y"}, {2, "z"}}},
+        {"empty quoted token", Token::plain, "\"\"x", 259, false, false, {{1, ""}, {2, "x"}}},
+        {"missing closing quote", Token::plain, "\"a b;c", 259, false, false, {{6, "a b;c"}}},
+        {"empty file", Token::quoted, "", 259, false, false, {{1, ""}}},
+        {"size one holds only the NUL", Token::plain, "ab ", 1, false, false, {{-1, ""}, {-1, ""}}},
+        // Shift-JIS pairs: the byte after a lead byte is never a quote or an end.
+        {"lead byte takes the quote", Token::quoted, "\"\x81\"x\" y", 259, false, false, {{4, "\x81\"x"}, {2, "y"}}},
+        {"0x80 is a lead for the quoted reader", Token::quoted, "\"\x80\"x", 259, false, false, {{4, "\x80\"x"}}},
+        {"0x80 is no lead of the code page", Token::plain, "\"\x80\"x", 259, false, true, {{2, "\x80"}, {2, "x"}}},
+        {"code page lead takes the quote", Token::plain, "\"\x81\"x\" y", 259, false, true, {{4, "\x81\"x"}, {2, "y"}}},
+        {"no leads under a UTF-8 code page", Token::plain, "\"\x81\"x\" y", 259, false, false,
+         {{2, "\x81"}, {2, "x"}, {2, "y"}}},
+        // UTF-8 text: in Shift-JIS mode the last byte 0x98 swallows the closing quote.
+        {"UTF-8 name in Shift-JIS mode", Token::quoted, "\"" + hiji + "\" next", 259, false, false,
+         {{13, hiji + "\" next"}}},
+        {"UTF-8 name in UTF-8 mode", Token::quoted, "\"" + hiji + "\" next", 259, true, false,
+         {{7, hiji}, {5, "next"}}},
+        {"UTF-8 name, code page Shift-JIS", Token::plain, "\"" + hiji + "\" next", 259, false, true,
+         {{13, hiji + "\" next"}}},
+        {"UTF-8 name in UTF-8 mode, code page Shift-JIS", Token::plain, "\"" + hiji + "\" next", 259, true, true,
+         {{7, hiji}, {5, "next"}}},
+    };
+    for (const tokencase& row : cases) {
+        SCOPED_TRACE(row.what);
+        LocaleOverride locale(row.sjislocale ? "ja_JP.SJIS" : "C.UTF-8");
+        scan(row.text);
+        if (row.utf8) rsfsetutf8(1);
+        for (const auto& [rc, text] : row.tokens) {
+            std::vector<char> buf(static_cast<std::size_t>(row.size) + 8, '\x7F');
+            int got = row.reader == Token::plain ? rsfgettoken(buf.data(), row.size)
+                                                 : rsfgettokenq(buf.data(), row.size);
+            EXPECT_EQ(got, rc);
+            EXPECT_EQ(std::string(buf.data()), text);
+            EXPECT_EQ(buf[static_cast<std::size_t>(row.size)], '\x7F');  // nothing written past size
+        }
+    }
+}
+
+TEST_P(TextScanner, EveryOpenStartsInShiftJisMode)
+{
+    scan("\"\x81\"x\"");
+    rsfsetutf8(1);
+    scan("\"\x81\"x\"");
+    char buf[16];
+    EXPECT_EQ(rsfgettokenq(buf, sizeof buf), 4);
+}
+
+namespace {
+
+struct linecase {
+    const char* what;
+    std::string text;
+    int size;
+    std::vector<std::pair<int, std::string>> lines;
+    int lineno;  // rsflineno after the calls
+    int eof;     // rsfeof after the calls
+};
+
+}  // namespace
+
+TEST_P(TextScanner, ReadsLines)
+{
+    const linecase cases[] = {
+        {"empty lines are skipped", "abc\r\n\r\n\ndef", 259, {{3, "abc"}, {3, "def"}}, 4, -1},
+        {"long line comes back in parts", "abcdef\n", 5, {{3, "abc"}, {3, "def"}}, 2, 0},
+        {"0x1A ends a line", "ab\x1A" "cd\x1A", 259, {{2, "ab"}, {2, "cd"}}, 1, 0},
+        {"last line with LF leaves the end flag clear", "x\ny\n", 259, {{1, "x"}, {1, "y"}}, 3, 0},
+        {"at the end", "", 259, {{0, ""}}, 1, -1},
+    };
+    for (const linecase& row : cases) {
+        SCOPED_TRACE(row.what);
+        scan(row.text);
+        for (const auto& [rc, text] : row.lines) {
+            std::vector<char> buf(static_cast<std::size_t>(row.size) + 8, '\x7F');
+            int got = rsfgetline(buf.data(), row.size);
+            ASSERT_EQ(got, rc);
+            EXPECT_EQ(std::string(buf.data(), static_cast<std::size_t>(got)), text);
+            EXPECT_EQ(buf[static_cast<std::size_t>(got)], '\0');
+            EXPECT_EQ(buf[static_cast<std::size_t>(got) + 1], '\0');
+            EXPECT_EQ(buf[static_cast<std::size_t>(row.size)], '\x7F');
+        }
+        EXPECT_EQ(rsflineno(), row.lineno);
+        EXPECT_EQ(rsfeof(), row.eof);
+        if (row.eof == 0) {
+            EXPECT_EQ(rsfpeekc(), -1);
+        }
+    }
+}
+
+TEST_P(TextScanner, TinyLineBufferIsLeftAlone)
+{
+    scan("abc\n");
+    char buf[2] = {'\x7F', '\x7F'};
+    EXPECT_EQ(rsfgetline(buf, 2), 0);
+    EXPECT_EQ(buf[0], '\x7F');
+    EXPECT_EQ(rsfpeekc(), 'a');
+}
+
+TEST(TextScannerKeyword, ComparesThePrefixWithoutCase)
+{
+    const struct {
+        const char* line;
+        const char* keyword;
+        int rc;
+    } cases[] = {
+        {"modelName=x", "MODEL", 0},
+        {"MOD", "MODEL", -1},
+        {"ModelName", "modelname", 0},
+        {"model", "model", 0},
+        {"modex", "model", -1},
+        {"", "a", -1},
+        {"anything", "", 0},
+        {"\x82\xA0", "\x82\xA0", 0},
+        {"@", "`", -1},  // only letters fold
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(chkifkeyword(row.line, row.keyword), row.rc) << row.line << " " << row.keyword;
+}
+
+namespace {
+
+class TextScannerOpen : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = makescratchdir();
+        fds = openfds();
+    }
+    void TearDown() override
+    {
+        rsfclose();
+        EXPECT_EQ(openfds(), fds);
+        removescratchdir(dir);
+    }
+    std::string dir;
+    int fds = 0;
+};
+
+}  // namespace
+
+TEST_F(TextScannerOpen, ExistenceTestsRefuseFoldersAndMissingFiles)
+{
+    std::string present = dir + "/angsetup.ini";
+    std::string folder = dir + "/sub";
+    std::string missing = dir + "/missing.ini";
+    writefile(present, "x");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(chkifexist(present.c_str()), 0);
+    EXPECT_EQ(chkifexistW(wide(present).c_str()), 0);
+    EXPECT_EQ(chkifexist(folder.c_str()), -1);
+    EXPECT_EQ(chkifexistW(wide(folder).c_str()), -1);
+    EXPECT_EQ(chkifexist(missing.c_str()), -1);
+    EXPECT_EQ(chkifexistW(wide(missing).c_str()), -1);
+    EXPECT_EQ(rsfopen(folder.c_str()), -1);
+    EXPECT_EQ(rsfopenW(wide(folder).c_str()), -1);
+    EXPECT_EQ(rsfopen(missing.c_str()), -1);
+    EXPECT_EQ(rsfopenW(wide(missing).c_str()), -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(openfds(), fds);
+}
+
+TEST_F(TextScannerOpen, OpensAndExistenceTestsCloseTheHeldFile)
+{
+    std::string a = dir + "/a";
+    std::string b = dir + "/b";
+    writefile(a, "A");
+    writefile(b, "B");
+    ASSERT_EQ(rsfopen(a.c_str()), 0);
+    EXPECT_EQ(openfds(), fds + 1);
+    ASSERT_EQ(rsfopenW(wide(b).c_str()), 0);
+    EXPECT_EQ(openfds(), fds + 1);
+    EXPECT_EQ(rsfgetc(), 'B');
+    EXPECT_EQ(chkifexist(a.c_str()), 0);
+    EXPECT_EQ(openfds(), fds);
+    ASSERT_EQ(rsfopen(a.c_str()), 0);
+    EXPECT_EQ(chkifexistW(wide(b).c_str()), 0);
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_EQ(rsfclose(), 0);  // nothing open
+}
+
+TEST_F(TextScannerOpen, ReadsNothingFromAClosedFile)
+{
+    std::string a = dir + "/a";
+    writefile(a, "AB");
+    ASSERT_EQ(rsfopen(a.c_str()), 0);
+    EXPECT_EQ(rsfclose(), 0);
+    EXPECT_EQ(rsfpeekc(), 'A');  // the lookahead stays as it was
+    EXPECT_EQ(rsfgetc(), 'A');
+    EXPECT_EQ(rsfgetc(), -1);
+    EXPECT_EQ(rsfeof(), -1);
+}
