@@ -46,11 +46,14 @@ int vmdfreeblockmem()
     return 0;
 }
 
-// Used by the reader: a fresh block memory of n keys. 0, or -1 with nothing allocated.
 int vmdallocblockmem(std::int32_t n, std::int64_t* bytes)
 {
-    vmdfreeblockmem();
     *bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(bonekey));
+    if (vmddat != nullptr && maxalloc == n) {  // the same size again: the old memory serves
+        numdat = 0;
+        return 0;
+    }
+    vmdfreeblockmem();
     auto* p = static_cast<bonekey*>(std::malloc(static_cast<std::size_t>(*bytes)));
     if (p == nullptr) return -1;
     blockmem.reset(p);
