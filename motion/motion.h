@@ -33,6 +33,49 @@ int vmdsortlights(lightkey* keys, int istart, int iend);
 int vmdsortselfshadows(shadowkey* keys, int istart, int iend);
 int vmdsortshowiks(showikkey* keys, int istart, int iend);
 
+// Arrays of bone keys (a track, a work track or the block memory); 0 unless said.
+// The index of the first of keys 0..n-1 at or after frame, -1 when none is.
+int vmdfindframeblock(const bonekey* keys, int frame, int n);
+// Deletes keys pos..pos+n-1 with their flags; -1 (nothing changed) for a start outside
+// the keys, or after a message for a run past the count.
+int vmddeleteblocks(bonekey* keys, std::int32_t* count, std::uint8_t* flags, int pos, int n);
+// Opens n slots at pos (the later keys move up; flags are not moved; the slots keep
+// their old keys); -1 after a message when the count would pass 32,767.
+int vmdinsertvacantblocks(bonekey* keys, int pos, int n, std::int32_t* count);
+int vmdcopyblock(bonekey* dst, int i, const bonekey* src, int j);      // the whole key
+int vmdcopyblockbody(bonekey* dst, int i, const bonekey* src, int j);  // all but the name
+int vmdsetblockname(bonekey* keys, int i, const char* name);           // zeroed, then the name
+// One curve (control points x1, y1, x2, y2, 0..127) into all four rows of keys[i].
+int vmdsetbezierX(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+int vmdsetbezierY(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+int vmdsetbezierZ(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+int vmdsetbezierR(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
+// A whole block from the 16 row-0 values; bytes 31, 46, 47 and 61-63 keep their contents.
+int vmdmakebezierblock(std::uint8_t* block, std::uint8_t xax, std::uint8_t yax, std::uint8_t zax, std::uint8_t rax,
+                       std::uint8_t xay, std::uint8_t yay, std::uint8_t zay, std::uint8_t ray, std::uint8_t xbx,
+                       std::uint8_t ybx, std::uint8_t zbx, std::uint8_t rbx, std::uint8_t xby, std::uint8_t yby,
+                       std::uint8_t zby, std::uint8_t rby);
+
 // Distributes the (sorted) block memory into the per-bone tracks: 0, -1 when the
 // block memory is unusable, 2 when a bone had more keys than its track holds.
 int vmdreadfromMEM();
+
+// Appends src[i] at the end of the block memory (growing it when full): 0, or -1
+// with nothing stored when no more memory can be had. The scaled form multiplies
+// the stored position per axis.
+int vmdappendblock(const bonekey* src, int i);
+int vmdappendblockscaled(const bonekey* src, int i, float kx, float ky, float kz);
+// Writes the tracks back into the block memory: the in-range keys of tracked bones
+// are replaced by the tracks' in-range keys, positions scaled by AllKX/Y/Z and the
+// center bone moved by AddCenterX/Y/Z. 0, or -1 (unusable block memory, or keys
+// that found no room).
+int vmdmixcopy_org();
+
+// Writes the loaded motion as a VMD, taking header, model name and trailer from the
+// source file. The output replaces outpath only when the result is 0. Returns 0, -1
+// (no block memory, the source or the output does not open), 2 (the source is no VMD
+// or cut short) or 4 (a write failed, or a source show/IK key with 128 entries).
+int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath, const char16_t* srcpathW,
+             std::uint8_t wide);
+int vmdwritepath(const char* outpath, const char* srcpath);
+int vmdwritepathW(const char16_t* outpathW, const char16_t* srcpathW);

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <string_view>
-#include <unordered_map>
-#include <vector>
 
 #include "motion.h"
+#include "motionint.h"
 #include "options/options.h"
 
 namespace {
@@ -24,37 +22,6 @@ quat* twistrefrot(int t)
     case tkRightHandTwist: return &righthandtwistrefrot;
     default: return nullptr;
     }
-}
-
-// Every name a track accepts, mapped to its tracks in table order. The IK names are
-// the options' values at the time of the call.
-std::unordered_map<std::string, std::vector<int>> tracknames()
-{
-    std::unordered_map<std::string, std::vector<int>> map;
-    auto add = [&map](const char* name, int t) {
-        std::vector<int>& list = map[std::string(name, strnlen(name, iknamesize))];
-        if (list.empty() || list.back() != t) list.push_back(t);
-    };
-    const struct {
-        int track;
-        const char* japanese;
-        const char* english;
-    } iknames[] = {
-        {tkLeftArmIK, nameLAKJ, nameLAKE},     {tkRightArmIK, nameRAKJ, nameRAKE},
-        {tkLeftLegIK, nameLLKJ, nameLLKE},     {tkRightLegIK, nameRLKJ, nameRLKE},
-        {tkLeftLegIKp, nameLLKPJ, nameLLKPE},  {tkRightLegIKp, nameRLKPJ, nameRLKPE},
-    };
-    for (int t = 0; t < trackcount; t++) {
-        add(trackbonenames[static_cast<std::size_t>(t)], t);
-        if (t == tkUpperBody3) add(upperbody3fullwidth, t);
-        if (t == tkUpperBody2) add(upperbody2fullwidth, t);
-        for (const auto& ik : iknames) {
-            if (ik.track != t) continue;
-            add(ik.japanese, t);
-            add(ik.english, t);
-        }
-    }
-    return map;
 }
 
 bool keymoves(const bonekey& key)
@@ -106,12 +73,6 @@ void twistreference(bonetrack& track, quat& refrot, const bonekey& key, bool mov
     if (key.frame < track.minframe && key.frame >= 1) track.minframe = key.frame;
 }
 
-bool inrange(std::int32_t frame)
-{
-    auto f = static_cast<std::uint32_t>(frame);
-    return static_cast<std::uint32_t>(convFromFrame) <= f && f <= static_cast<std::uint32_t>(convToFrame);
-}
-
 }  // namespace
 
 int vmdreadfromMEM()
@@ -129,7 +90,7 @@ int vmdreadfromMEM()
         return -1;
     }
 
-    const auto names = tracknames();
+    const auto names = tracknamemap(loadorder());
     std::int64_t nottaken[trackcount] = {};
     for (std::int32_t i = 0; i < numdat; i++) {
         const bonekey& key = vmddat[i];
@@ -149,7 +110,7 @@ int vmdreadfromMEM()
             } else {
                 nottaken[t]++;
             }
-            bool counted = inrange(key.frame);
+            bool counted = inconvrange(key.frame);
             if (counted) track.reccnt++;
             if (moves) track.moved = 0xFF;
             if (quat* refrot = twistrefrot(t); refrot != nullptr) twistreference(track, *refrot, key, moves, i);

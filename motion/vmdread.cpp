@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "motion.h"
+#include "motionint.h"
 #include "options/options.h"
 #include "support/support.h"
 
@@ -54,27 +55,6 @@ int lightlevel(float c)
     double v = static_cast<double>(c) * 255.5;
     if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
     return static_cast<int>(v);
-}
-
-// The interpolation rows 1-3 must repeat row 0 shifted; differences are reported.
-void checkinterp(const std::uint8_t* bz)
-{
-    static constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
-                                                 "Xbx", "Ybx", "Zbx", "Rbx", "Xby", "Yby", "Zby", "Rby"};
-    std::uint8_t ref[16];
-    for (int p = 0; p < 16; p++) ref[p] = bz[p];
-    ref[2] = bz[32];
-    ref[3] = bz[33];
-    for (int r = 1; r <= 3; r++) {
-        for (int j = 0; j + r <= 15; j++) {
-            int b = 16 * r + j;
-            if (bz[b] == ref[j + r]) continue;
-            if (b <= 18)
-                std::printf("  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b], refnames[j + r], ref[j + r]);
-            else
-                std::printf("  bz[%d]!=%s \n", b, refnames[j + r]);
-        }
-    }
 }
 
 void droppedline(std::int64_t dropped, const char* section, std::int64_t limit)

@@ -284,6 +284,13 @@ int wfflush()
     return 0;
 }
 
+int wfdiscard()
+{
+    if (WR.wfclosed != 0) return -1;
+    wrabandon();
+    return 0;
+}
+
 int wfisclosed() { return static_cast<std::int8_t>(WR.wfclosed); }
 int wfgetpos() { return WR.wfpos; }
 const char16_t* wfnameW() { return WR.wfnameW.data(); }

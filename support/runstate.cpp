@@ -20,6 +20,7 @@ int argtextpos;
 std::int32_t orgnumdat;
 char outputmodelname[modelnamesize];
 std::int32_t writtenfilecnt;
+std::uint8_t blockcountcheck = 0xFF;
 int processingcount;
 int runresult;
 std::uint8_t ansipathfailed;

@@ -36,6 +36,7 @@ extern std::int32_t orgnumdat;        // bone-key count stored before the tracks
 constexpr int modelnamesize = 22;     // 20 bytes of the VMD header and two NULs
 extern char outputmodelname[modelnamesize];  // model name for the output header; empty keeps the source's
 extern std::int32_t writtenfilecnt;   // VMD files written in the run
+extern std::uint8_t blockcountcheck;  // 0xFF: the VMD writer checks the merged key count (not in the file mixer)
 extern int processingcount;           // running number of the "Processing ..." lines of a file
 extern int runresult;                 // OR of the failing steps' result codes: the exit code
 extern std::uint8_t ansipathfailed;   // 0xFF: the narrow path of the current input failed

@@ -47,6 +47,7 @@ int wfflush();                        // writes out the channel's buffer (descri
 int wfisclosed();                     // -1 while WR is closed, 0 while open
 int wfgetpos();                       // bytes accepted since the open
 int wfclose();                        // -1 when closed or when anything failed (reported once); 0 when the file is complete
+int wfdiscard();                      // gives up the open output, leaving the path as it was; -1 when closed
 const char16_t* wfnameW();            // the path of the last UTF-16 open
 
 // Shift-JIS / UTF-16 conversion by the tables (sjisch2unich and unich2sjisch are

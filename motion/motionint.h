@@ -1,0 +1,22 @@
+// Inside the motion store: helpers its reader, loader, merge and writer share.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "motion.h"
+
+// Prints a line for every byte of interpolation rows 1-3 that does not repeat row 0.
+void checkinterp(const std::uint8_t* bz);
+
+// Every name the tracks accept (bone names, the full-width upper-body forms, the IK
+// option names as they stand now), mapped to the tracks taking it, in the order given.
+using tracknames = std::unordered_map<std::string, std::vector<int>>;
+tracknames tracknamemap(const std::vector<int>& order);
+std::vector<int> loadorder();    // table order
+std::vector<int> appendorder();  // the order in which the merge appends the tracks
+
+// The conversion range test, on frames taken as unsigned 32-bit numbers.
+bool inconvrange(std::int32_t frame);

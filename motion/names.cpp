@@ -1,0 +1,79 @@
+// Track names, orders and checks shared inside the motion store.
+#include <cstdio>
+#include <cstring>
+
+#include "motionint.h"
+#include "options/options.h"
+
+// The interpolation rows 1-3 must repeat row 0 shifted; differences are reported.
+void checkinterp(const std::uint8_t* bz)
+{
+    static constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
+                                                 "Xbx", "Ybx", "Zbx", "Rbx", "Xby", "Yby", "Zby", "Rby"};
+    std::uint8_t ref[16];
+    for (int p = 0; p < 16; p++) ref[p] = bz[p];
+    ref[2] = bz[32];
+    ref[3] = bz[33];
+    for (int r = 1; r <= 3; r++) {
+        for (int j = 0; j + r <= 15; j++) {
+            int b = 16 * r + j;
+            if (bz[b] == ref[j + r]) continue;
+            if (b <= 18)
+                std::printf("  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b], refnames[j + r], ref[j + r]);
+            else
+                std::printf("  bz[%d]!=%s \n", b, refnames[j + r]);
+        }
+    }
+}
+
+tracknames tracknamemap(const std::vector<int>& order)
+{
+    tracknames map;
+    auto add = [&map](const char* name, int t) {
+        std::vector<int>& list = map[std::string(name, strnlen(name, iknamesize))];
+        if (list.empty() || list.back() != t) list.push_back(t);
+    };
+    const struct {
+        int track;
+        const char* japanese;
+        const char* english;
+    } iknames[] = {
+        {tkLeftArmIK, nameLAKJ, nameLAKE},    {tkRightArmIK, nameRAKJ, nameRAKE},
+        {tkLeftLegIK, nameLLKJ, nameLLKE},    {tkRightLegIK, nameRLKJ, nameRLKE},
+        {tkLeftLegIKp, nameLLKPJ, nameLLKPE}, {tkRightLegIKp, nameRLKPJ, nameRLKPE},
+    };
+    for (int t : order) {
+        add(trackbonenames[static_cast<std::size_t>(t)], t);
+        if (t == tkUpperBody3) add(upperbody3fullwidth, t);
+        if (t == tkUpperBody2) add(upperbody2fullwidth, t);
+        for (const auto& ik : iknames) {
+            if (ik.track != t) continue;
+            add(ik.japanese, t);
+            add(ik.english, t);
+        }
+    }
+    return map;
+}
+
+std::vector<int> loadorder()
+{
+    std::vector<int> order;
+    for (int t = 0; t < trackcount; t++) order.push_back(t);
+    return order;
+}
+
+std::vector<int> appendorder()
+{
+    std::vector<int> order = {tkCtrlCenter, tkMotherCenter, tkCenterBone, tkGrooveBone, tkHeadBone, tkNeckBone,
+                              tkUpperBody3, tkUpperBody2, tkUpperBody, tkLowerBody, tkWaistBone, tkLeftShoulder,
+                              tkLeftShoulderP, tkRightShoulder, tkRightShoulderP};
+    for (int t = tkLeftThumb0; t <= tkRightLittle3; t++) order.push_back(t);  // thumbs, then fingers
+    for (int t = tkLeftArm; t <= tkRightFoot; t++) order.push_back(t);        // arms, IK bones, legs
+    return order;
+}
+
+bool inconvrange(std::int32_t frame)
+{
+    auto f = static_cast<std::uint32_t>(frame);
+    return static_cast<std::uint32_t>(convFromFrame) <= f && f <= static_cast<std::uint32_t>(convToFrame);
+}
