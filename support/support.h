@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "abortkeys.h"
+#include "periphery.h"
 #include "runstate.h"
 #include "sjisliteral.h"
 #include "textinput.h"
