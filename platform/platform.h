@@ -81,3 +81,20 @@ int plat_exitstatus(int result);  // the run's result as a process exit status: 
 // Closes a stream without writing what is still buffered (after a failed write the
 // unwritten bytes are dropped, not tried again). 0 or EOF.
 int plat_fclosediscard(std::FILE* fp);
+
+// Keyboard polling for the abort keys. A poll takes at most one key record and
+// never waits. Records queued by plat_injectkey come first; otherwise standard
+// input is read only when it is a terminal and this process is not a background
+// job of it, and then only for the poll: signals that end or stop the process are
+// held off, the terminal is switched to non-canonical input without echo (Ctrl-C
+// still signals), one byte is read if one is waiting, and the saved settings are
+// put back at once. Piped or redirected input is never read.
+// Returns 1 when a record was taken, with *ch its byte 0-255 (0: a record without
+// a character), or 0 with *ch = 0 when nothing was waiting.
+int plat_pollkey(int* ch);
+void plat_pumpmessages();     // the poll's window-message pump; there is no message queue here
+bool plat_stdinisterminal();  // standard input is a terminal
+// Test hook: queues a key record for plat_pollkey (a byte 0-255, 0 for a record
+// without a character, as a key release). 0, or -1 when 64 records already wait.
+int plat_injectkey(int ch);
+void plat_clearinjectedkeys();  // drops the records still queued
