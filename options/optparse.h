@@ -7,20 +7,28 @@
 
 enum class optreader : std::uint8_t { cmdline, setupfile };
 
-// One parse: the cursor, the reader that walks the text, and the pass.
+// One parse. The command line reads a string at cur; a setup file reads the text
+// scanner's open file.
 struct optctx {
-    const char* cur;       // the next unread byte; never moved past the NUL
+    const char* cur;       // command line: the next unread byte, never moved past the NUL
     optreader reader;
-    std::uint8_t apply;    // 255 the apply pass (store and echo), 0 the skip pass
+    std::uint8_t apply;    // 255 the apply pass (store and echo), 0 the skip pass (command line only)
+    bool stop = false;     // setup file: a value could not be read, the rest of the file is skipped
 };
+
+// The next character, 0-255, without taking it: the NUL (0) ends the command line,
+// -1 a setup file.
+int optpeek(const optctx& ctx);
+void optnext(optctx& ctx);  // takes the next character (never past the end)
 
 // What a node does when the next character continues none of its keywords: read
 // the node's own value (a keyword), print a message, or nothing (fn null). The
-// unmatched character is still at the cursor; a message's "%c" receives it.
-using opthandler = void (*)(optctx& ctx, const char* text);
+// unmatched character is still unread. path is the node's letters as the keyword
+// tables spell them; text is the action's own message.
+using opthandler = void (*)(optctx& ctx, const char* path, const char* text);
 struct optaction {
     opthandler fn;
-    const char* text;  // the handler's message
+    const char* text;
 };
 
 // A node of the keyword trees, named by its path from the first letter. Letters
@@ -36,28 +44,45 @@ struct optnode {
     optaction setupfile;
 };
 
-// The node tables of the keyword families, walked together.
+// The node table of the frame's own keywords (-EC, -N, -U, -W).
 std::span<const optnode> framenodes();
 
-// Matches a keyword from the first letter at the cursor as far as it goes; the
-// path read is left in path (with a NUL) and the cursor on the first character
-// that continues nothing. Returns the node of that path, or null when it has none.
+// Tests only: an extra node table whose keywords begin with Z, a letter that begins
+// no keyword otherwise; an empty span removes it.
+void optsettestnodes(std::span<const optnode> nodes);
+
+// True when c begins a keyword for the reader.
+bool optfirstletter(optreader reader, int c);
+
+// Matches a keyword from its first letter as far as it goes; path receives the
+// letters read, spelled as the tables spell them. Returns the node of that path,
+// or null when it has none. The first character that continues nothing stays unread.
 constexpr int optpathsize = 24;
 const optnode* optmatch(optctx& ctx, char* path);
 
-// Prints what a node's text says, with the unmatched character for a "%c".
-void optmessage(optctx& ctx, const char* text);
+// Prints text, with the unmatched character for a "%c" (taken as a signed byte,
+// so the end of a setup file, -1, prints the byte 0xFF).
+void optmessage(optctx& ctx, const char* path, const char* text);
+// The setup file's message for a keyword broken off: "  Option -PATH[%c]: could not be recognized. \n".
+void optunrecognized(optctx& ctx, const char* path, const char* text);
 
-// Value readers. None skips blanks except where the standard conversions do.
-void optskipeq(optctx& ctx);  // consumes one "=" if it stands at the cursor
+// What may stand between a keyword and its value.
+void optskipeq(optctx& ctx);        // one "=" if it stands there
+void optfileskipeq(optctx& ctx);    // setup file: one "=" if there, then blanks
+void optfileeqblanks(optctx& ctx);  // setup file: blanks only after an "="
+bool optfilerequireeq(optctx& ctx); // setup file: "=" directly, consumed; false when missing
+
+// Value readers of both readers.
 // A digit 0-9 (consumed), else absent; with secondeq a "=" is consumed when no digit follows.
 int optreaddigit(optctx& ctx, int absent, bool secondeq);
-// strtod from the cursor; no number gives 0.0 and leaves the cursor.
-double optreadfloat(optctx& ctx);
 // The first-byte test of ranged floats: a digit or "." (and "-" with allowminus).
 bool optvaluestarts(const optctx& ctx, bool allowminus);
 // Inclusive range test on the value as read; NaN is refused.
 bool optinrange(double v, double lo, double hi);
+
+// Value readers of the command line (no blank skipped except by strtod and strtol).
+// strtod from the cursor; no number gives 0.0 and leaves the cursor.
+double optreadfloat(optctx& ctx);
 // strtol base 10 from the cursor, clamped to the int32 range; no number gives 0.
 std::int32_t optreadint(optctx& ctx);
 // One item of a frame list: commas are skipped, a run of digits is read. False at
@@ -68,3 +93,22 @@ bool optreadlistitem(optctx& ctx, std::int32_t* frame);
 // longest prefix of whole characters that fits with its NUL, judged as UTF-8 when
 // the value is valid UTF-8, else as Shift-JIS. Returns the bytes stored.
 int optreadname(optctx& ctx, char* buf, int bufsize);
+
+// Value readers of the setup file. A failed read returns -1 after printing failmsg;
+// the caller then sets ctx.stop so that the file ends there.
+int optfilefloat(optctx& ctx, float* value);             // 0, or -1 when no number stands there
+int optfileint(optctx& ctx, std::int32_t* value);        // at most 5 digits; 0, or -1 (6 digits, the end)
+int optfilelong(optctx& ctx, std::int32_t* value);       // at most 10 digits; 0 or -1
+// A ranged float: the first-character test (syntaxmsg, nothing consumed), the number
+// (readmsg and the file ends when there is none), the inclusive range on the float
+// widened to double (rangemsg with the value). 0 stored in *value, 1 refused, -1 failed.
+int optfileranged(optctx& ctx, bool allowminus, double lo, double hi, const char* path, const char* syntaxmsg,
+                  const char* readmsg, const char* rangemsg, float* value);
+// A name: separators skipped, quoted with " or ' up to the same quote, else up to a
+// blank, a double quote or ";". At most size - 1 bytes are kept; on overflow the
+// first byte that did not fit is dropped and the rest stays unread. Returns the
+// bytes stored, or -1 after an overflow (what fitted is stored).
+int optfilename(optctx& ctx, char* buf, int size);
+
+// Reading one setup file's options (the scanner holds it open).
+void optreadsetupfile();

@@ -6,6 +6,7 @@
 
 #include "optparse.h"
 #include "support/support.h"
+#include "options.h"
 
 namespace {
 
@@ -44,12 +45,36 @@ bool validutf8(const char* s, int n)
 
 void optskipeq(optctx& ctx)
 {
-    if (*ctx.cur == '=') ctx.cur++;
+    if (optpeek(ctx) == '=') optnext(ctx);
+}
+
+void optfileskipeq(optctx& ctx)
+{
+    optskipeq(ctx);
+    rsfskipblank();
+}
+
+void optfileeqblanks(optctx& ctx)
+{
+    if (optpeek(ctx) != '=') return;
+    optnext(ctx);
+    rsfskipblank();
+}
+
+bool optfilerequireeq(optctx& ctx)
+{
+    if (optpeek(ctx) != '=') return false;
+    optnext(ctx);
+    return true;
 }
 
 int optreaddigit(optctx& ctx, int absent, bool secondeq)
 {
-    if (isdigitbyte(*ctx.cur)) return *ctx.cur++ - '0';
+    int c = optpeek(ctx);
+    if (c >= '0' && c <= '9') {
+        optnext(ctx);
+        return c - '0';
+    }
     if (secondeq) optskipeq(ctx);
     return absent;
 }
@@ -65,8 +90,8 @@ double optreadfloat(optctx& ctx)
 
 bool optvaluestarts(const optctx& ctx, bool allowminus)
 {
-    char c = *ctx.cur;
-    return isdigitbyte(c) || c == '.' || (allowminus && c == '-');
+    int c = optpeek(ctx);
+    return (c >= '0' && c <= '9') || c == '.' || (allowminus && c == '-');
 }
 
 bool optinrange(double v, double lo, double hi)
@@ -123,4 +148,46 @@ int optreadname(optctx& ctx, char* buf, int bufsize)
         buf[kept] = '\0';
     }
     return kept;
+}
+
+int optfilefloat(optctx&, float* value)
+{
+    return rsfgetfloat(value) == 0 ? 0 : -1;
+}
+
+int optfileint(optctx&, std::int32_t* value)
+{
+    return rsfgetint(value) == 0 ? 0 : -1;
+}
+
+int optfilelong(optctx&, std::int32_t* value)
+{
+    return rsfgetlong(value) == 0 ? 0 : -1;
+}
+
+int optfileranged(optctx& ctx, bool allowminus, double lo, double hi, const char* path, const char* syntaxmsg,
+                  const char* readmsg, const char* rangemsg, float* value)
+{
+    if (!optvaluestarts(ctx, allowminus)) {
+        optmessage(ctx, path, syntaxmsg);
+        return 1;
+    }
+    float v = 0.0f;
+    if (rsfgetfloat(&v) != 0) {
+        std::printf("%s", readmsg);
+        ctx.stop = true;
+        return -1;
+    }
+    if (!optinrange(static_cast<double>(v), lo, hi)) {
+        std::printf(rangemsg, static_cast<double>(v));
+        return 1;
+    }
+    *value = v;
+    return 0;
+}
+
+int optfilename(optctx&, char* buf, int size)
+{
+    int n = rsfgettokenq(buf, size);
+    return n < 0 ? -1 : n - 1;
 }

@@ -1,30 +1,26 @@
-// The command-line option parser: the frame that finds the keywords in an option
-// string, the walk down the keyword trees, and the keywords that set nothing.
+// The keyword trees both option readers walk, and the command-line option parser:
+// the frame that finds the keywords in an option string and the keywords that set nothing.
 #include <array>
 #include <cstdio>
 
 #include "options.h"
 #include "optparse.h"
+#include "support/support.h"
 
 namespace {
 
-// The letters that begin keywords; any other byte at the start of an option is stray.
+// The letters that begin keywords; a setup file knows no -Y.
 constexpr std::array<char, 19> firstletters = {'A', 'C', 'D', 'E', 'F', 'G', 'H', 'I', 'K', 'L',
                                               'M', 'N', 'P', 'R', 'S', 'T', 'U', 'W', 'Y'};
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+std::span<const optnode> testnodes;
 
-bool isfirstletter(char c)
-{
-    for (char letter : firstletters)
-        if (upper(c) == letter) return true;
-    return false;
-}
+int upper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // A keyword character: letters in either case, anything else exactly.
-bool samechar(char keyword, char c)
+bool samechar(char keyword, int c)
 {
-    return c != '\0' && upper(keyword) == upper(c);
+    return c > 0 && upper(static_cast<unsigned char>(keyword)) == upper(c);
 }
 
 bool knows(const optnode& node, optreader reader)
@@ -33,58 +29,50 @@ bool knows(const optnode& node, optreader reader)
 }
 
 // Node tables of all keyword families.
-const std::array<std::span<const optnode> (*)(), 1> families = {framenodes};
+constexpr std::array<std::span<const optnode> (*)(), 1> families = {framenodes};
 
-// True when some keyword known to the reader continues path (len characters) with c.
-bool continues(optreader reader, const char* path, int len, char c)
+template <typename Visit>
+bool anynode(optreader reader, Visit visit)
 {
-    for (auto family : families) {
-        for (const optnode& node : family()) {
-            if (!knows(node, reader)) continue;
-            int i = 0;
-            while (i < len && node.path[i] != '\0' && samechar(node.path[i], path[i])) i++;
-            if (i == len && samechar(node.path[len], c)) return true;
-        }
-    }
+    for (auto family : families)
+        for (const optnode& node : family())
+            if (knows(node, reader) && visit(node)) return true;
+    for (const optnode& node : testnodes)
+        if (knows(node, reader) && visit(node)) return true;
     return false;
 }
 
-const optnode* findnode(optreader reader, const char* path)
+// True when node's path begins with the len characters of path.
+bool hasprefix(const optnode& node, const char* path, int len)
 {
-    for (auto family : families) {
-        for (const optnode& node : family()) {
-            if (!knows(node, reader)) continue;
-            int i = 0;
-            while (path[i] != '\0' && samechar(node.path[i], path[i])) i++;
-            if (path[i] == '\0' && node.path[i] == '\0') return &node;
-        }
-    }
-    return nullptr;
+    for (int i = 0; i < len; i++)
+        if (node.path[i] == '\0' || !samechar(node.path[i], static_cast<unsigned char>(path[i]))) return false;
+    return true;
 }
 
-// -EC: one "=", then a digit or else a second "="; nothing is stored.
-void keywordEC(optctx& ctx, const char*)
+// -EC: one "=", then a digit or else (command line only) a second "="; nothing is stored.
+void keywordEC(optctx& ctx, const char*, const char*)
 {
     optskipeq(ctx);
-    optreaddigit(ctx, 0, true);
+    optreaddigit(ctx, 0, ctx.reader == optreader::cmdline);
 }
 
 // -N followed by no letter of a longer keyword: one "=", then a number that is dropped.
-void keywordN(optctx& ctx, const char*)
+void keywordN(optctx& ctx, const char*, const char*)
 {
     optskipeq(ctx);
     optreadint(ctx);
 }
 
 // -U followed by no letter of a longer keyword: one "=".
-void keywordU(optctx& ctx, const char*)
+void keywordU(optctx& ctx, const char*, const char*)
 {
     optskipeq(ctx);
 }
 
 constexpr std::array<optnode, 3> framenodelist = {{
-    {"EC", optcmdlineonly, {keywordEC, nullptr}, {nullptr, nullptr}},
-    {"N", optcmdlineonly, {keywordN, nullptr}, {nullptr, nullptr}},
+    {"EC", optbothreaders, {keywordEC, nullptr}, {keywordEC, nullptr}},
+    {"N", optbothreaders, {keywordN, nullptr}, {optunrecognized, nullptr}},
     {"U", optcmdlineonly, {keywordU, nullptr}, {nullptr, nullptr}},
 }};
 
@@ -95,18 +83,74 @@ std::span<const optnode> framenodes()
     return framenodelist;
 }
 
+void optsettestnodes(std::span<const optnode> nodes)
+{
+    testnodes = nodes;
+}
+
+int optpeek(const optctx& ctx)
+{
+    if (ctx.reader == optreader::cmdline) return static_cast<unsigned char>(*ctx.cur);
+    return rsfpeekc();
+}
+
+void optnext(optctx& ctx)
+{
+    if (ctx.reader == optreader::setupfile) {
+        rsfgetc();
+    } else if (*ctx.cur != '\0') {
+        ctx.cur++;
+    }
+}
+
+bool optfirstletter(optreader reader, int c)
+{
+    if (!testnodes.empty() && upper(c) == 'Z') return true;
+    if (reader == optreader::setupfile && upper(c) == 'Y') return false;
+    for (char letter : firstletters)
+        if (upper(c) == letter) return true;
+    return false;
+}
+
 const optnode* optmatch(optctx& ctx, char* path)
 {
     int len = 0;
-    path[len++] = upper(*ctx.cur++);
-    while (len < optpathsize - 1 && continues(ctx.reader, path, len, *ctx.cur)) path[len++] = *ctx.cur++;
+    path[len++] = static_cast<char>(upper(optpeek(ctx)));
+    optnext(ctx);
+    while (len < optpathsize - 1) {
+        int c = optpeek(ctx);
+        bool more = anynode(ctx.reader, [&](const optnode& node) {
+            return hasprefix(node, path, len) && samechar(node.path[len], c);
+        });
+        if (!more) break;
+        path[len++] = static_cast<char>(c);
+        optnext(ctx);
+    }
     path[len] = '\0';
-    return findnode(ctx.reader, path);
+    // Spell the path as the first node that has it does, and find the node itself.
+    const optnode* found = nullptr;
+    anynode(ctx.reader, [&](const optnode& node) {
+        if (!hasprefix(node, path, len)) return false;
+        for (int i = 0; i < len; i++) path[i] = node.path[i];
+        return true;
+    });
+    anynode(ctx.reader, [&](const optnode& node) {
+        if (!hasprefix(node, path, len) || node.path[len] != '\0') return false;
+        found = &node;
+        return true;
+    });
+    return found;
 }
 
-void optmessage(optctx& ctx, const char* text)
+void optmessage(optctx& ctx, const char*, const char* text)
 {
-    std::printf(text, static_cast<int>(static_cast<std::int8_t>(*ctx.cur)));
+    std::printf(text, static_cast<int>(static_cast<std::int8_t>(optpeek(ctx))));
+}
+
+void optunrecognized(optctx& ctx, const char* path, const char*)
+{
+    std::printf("  Option -%s[%c]: could not be recognized. \n", path,
+                static_cast<int>(static_cast<std::int8_t>(optpeek(ctx))));
 }
 
 int setoption(const char** cursor, std::uint8_t apply)
@@ -116,10 +160,10 @@ int setoption(const char** cursor, std::uint8_t apply)
         char c = *ctx.cur;
         if (c == ' ' || c == '\t' || c == '-' || c == '/') {
             ctx.cur++;
-        } else if (isfirstletter(c)) {
+        } else if (optfirstletter(optreader::cmdline, static_cast<unsigned char>(c))) {
             char path[optpathsize];
             const optnode* node = optmatch(ctx, path);
-            if (node != nullptr && node->cmdline.fn != nullptr) node->cmdline.fn(ctx, node->cmdline.text);
+            if (node != nullptr && node->cmdline.fn != nullptr) node->cmdline.fn(ctx, path, node->cmdline.text);
         } else {
             // A stray byte, shown as a signed byte: 0x81 prints itself and FFFFFF81.
             int b = static_cast<std::int8_t>(c);

@@ -57,7 +57,10 @@ std::int32_t retry360filecnt;
 
 char motionmodelname[modelnamesize];
 char lastmotionmodelname[modelnamesize];
-quat twistaxisLA, twistaxisLH, twistaxisRA, twistaxisRH;
+quat twistaxisLA{0.0f, 0.0f, 0.0f, 1.0f};
+quat twistaxisLH{0.0f, 0.0f, 0.0f, 1.0f};
+quat twistaxisRA{0.0f, 0.0f, 0.0f, 1.0f};
+quat twistaxisRH{0.0f, 0.0f, 0.0f, 1.0f};
 std::uint8_t twistaxisLAset, twistaxisLHset, twistaxisRAset, twistaxisRHset;
 quat leftarmtwistrefrot{0.0f, 0.0f, 0.0f, 1.0f};
 quat lefthandtwistrefrot{0.0f, 0.0f, 0.0f, 1.0f};

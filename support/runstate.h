@@ -83,7 +83,7 @@ extern std::int32_t retry360filecnt;  // files of the run in which it ran
 // What vmdsetup.ini is read from and written to.
 extern char motionmodelname[modelnamesize];      // model name of the last loaded motion
 extern char lastmotionmodelname[modelnamesize];  // the last non-empty one
-extern quat twistaxisLA, twistaxisLH, twistaxisRA, twistaxisRH;  // learned twist axes (x, y, z)
+extern quat twistaxisLA, twistaxisLH, twistaxisRA, twistaxisRH;  // learned twist axes, (0, 0, 0, 1) until set
 extern std::uint8_t twistaxisLAset, twistaxisLHset, twistaxisRAset, twistaxisRHset;  // 0xFF: given
 // Rotation of one key of each twist bone, recorded by the track loader: (0, 0, 0, 1) until then.
 extern quat leftarmtwistrefrot, lefthandtwistrefrot, rightarmtwistrefrot, righthandtwistrefrot;

@@ -4,18 +4,25 @@
 //   --skip TEXT        the parser's skip pass over TEXT
 //   --dump NAME ...    NAME=value lines (to stderr) for the named items
 //   --dump-all         the same for every item, in declaration order
+//   --file PATH, --filew PATH                    the setup-file reader, narrow or UTF-16
+//   --vmdsetup-read PATH, --vmdsetup-readw PATH  the vmdsetup.ini reader
+//   --vmdsetup-write PATH, --vmdsetup-writew PATH  the vmdsetup.ini writer
+//   --model TEXT                                 sets motionmodelname
+//   --refrot KEY x y z w, --axis KEY x y z w     sets a recorded rotation or a twist axis (KEY LA, LH, RA, RH)
 // Stdout carries exactly what the parser printed.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "options/options.h"
+#include "platform/platform.h"
 #include "support/support.h"
 
 namespace {
 
 struct item {
-    enum kind { u8, i8, f32, i32, str, i32a };
+    enum kind { u8, i8, f32, i32, str, i32a, q };
     const char* name;
     kind type;
     const void* value;
@@ -193,6 +200,16 @@ const item items[] = {
     {"convrightarm", item::u8, &convrightarm, 1},
     {"convlefthand", item::u8, &convlefthand, 1},
     {"convrighthand", item::u8, &convrighthand, 1},
+    {"twistaxisLA", item::q, &twistaxisLA, 1},
+    {"twistaxisLH", item::q, &twistaxisLH, 1},
+    {"twistaxisRA", item::q, &twistaxisRA, 1},
+    {"twistaxisRH", item::q, &twistaxisRH, 1},
+    {"twistaxisLAset", item::u8, &twistaxisLAset, 1},
+    {"twistaxisLHset", item::u8, &twistaxisLHset, 1},
+    {"twistaxisRAset", item::u8, &twistaxisRAset, 1},
+    {"twistaxisRHset", item::u8, &twistaxisRHset, 1},
+    {"vmdsetupmodelname", item::str, vmdsetupmodelname, vmdsetupnamesize},
+    {"setupreadutf8", item::u8, &setupreadutf8, 1},
 };
 
 void dump(const item& it)
@@ -213,6 +230,12 @@ void dump(const item& it)
                 std::fprintf(stderr, "\\x%02X", s[i]);
         }
         std::fputc('"', stderr);
+        break;
+    }
+    case item::q: {
+        const auto* v = static_cast<const quat*>(it.value);
+        std::fprintf(stderr, "[%.9g,%.9g,%.9g,%.9g]", static_cast<double>(v->x), static_cast<double>(v->y),
+                     static_cast<double>(v->z), static_cast<double>(v->w));
         break;
     }
     case item::i32a: {
@@ -238,6 +261,21 @@ bool dumpnamed(const char* name)
     return false;
 }
 
+quat* keyed(const char* key, bool axis)
+{
+    const char* keys[4] = {"LA", "LH", "RA", "RH"};
+    quat* axes[4] = {&twistaxisLA, &twistaxisLH, &twistaxisRA, &twistaxisRH};
+    quat* refrots[4] = {&leftarmtwistrefrot, &lefthandtwistrefrot, &rightarmtwistrefrot, &righthandtwistrefrot};
+    for (int k = 0; k < 4; k++)
+        if (std::strcmp(key, keys[k]) == 0) return axis ? axes[k] : refrots[k];
+    return nullptr;
+}
+
+bool wideof(const char* path, char16_t* out)
+{
+    return plat_utf8toutf16(path, out, 4096) >= 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -252,6 +290,35 @@ int main(int argc, char** argv)
             const char* text = argv[++i];
             setoption(&text, arg[2] == 'c' ? 255 : 0);
             std::fflush(stdout);
+        } else if ((std::strcmp(arg, "--refrot") == 0 || std::strcmp(arg, "--axis") == 0) && i + 5 < argc) {
+            quat* q = keyed(argv[i + 1], arg[2] == 'a');
+            if (q == nullptr) return 2;
+            *q = quat{std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),
+                      std::strtof(argv[i + 4], nullptr), std::strtof(argv[i + 5], nullptr)};
+            i += 5;
+        } else if (std::strcmp(arg, "--model") == 0 && i + 1 < argc) {
+            std::memset(motionmodelname, 0, sizeof motionmodelname);
+            std::strncpy(motionmodelname, argv[++i], sizeof motionmodelname - 2);
+        } else if (std::strncmp(arg, "--file", 6) == 0 || std::strncmp(arg, "--vmdsetup-", 11) == 0) {
+            if (i + 1 >= argc) return 2;
+            const char* path = argv[++i];
+            static char16_t pathW[4096];
+            bool wide = arg[std::strlen(arg) - 1] == 'w';
+            if (wide && !wideof(path, pathW)) return 2;
+            int rc;
+            const char* what;
+            if (std::strncmp(arg, "--file", 6) == 0) {
+                rc = wide ? setupreadpathW(pathW) : setupreadpath(path);
+                what = "setupread";
+            } else if (std::strncmp(arg, "--vmdsetup-read", 15) == 0) {
+                rc = wide ? vmdsetupreadpathW(pathW) : vmdsetupreadpath(path);
+                what = "vmdsetupread";
+            } else {
+                rc = wide ? vmdsetupwritepathW(pathW) : vmdsetupwritepath(path);
+                what = "vmdsetupwrite";
+            }
+            std::fflush(stdout);
+            std::fprintf(stderr, "%s=%d\n", what, rc);
         } else if (std::strcmp(arg, "--dump-all") == 0) {
             for (const item& it : items) dump(it);
         } else if (std::strcmp(arg, "--dump") == 0) {
