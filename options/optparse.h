@@ -44,8 +44,16 @@ struct optnode {
     optaction setupfile;
 };
 
-// The node table of the frame's own keywords (-EC, -N, -U, -W).
+// The node tables of the keyword families, each in its own source file: the frame's
+// own keywords (-EC, -N, -U, -W); twist separation; run control and output; arm
+// conversion modes; bone names; bone mixing and trunk; pose correction.
 std::span<const optnode> framenodes();
+std::span<const optnode> kwtwistnodes();
+std::span<const optnode> kwrunnodes();
+std::span<const optnode> kwarmnodes();
+std::span<const optnode> kwnamesnodes();
+std::span<const optnode> kwmixnodes();
+std::span<const optnode> kwposenodes();
 
 // Tests only: an extra node table whose keywords begin with Z, a letter that begins
 // no keyword otherwise; an empty span removes it.

@@ -29,7 +29,8 @@ bool knows(const optnode& node, optreader reader)
 }
 
 // Node tables of all keyword families.
-constexpr std::array<std::span<const optnode> (*)(), 1> families = {framenodes};
+constexpr std::array<std::span<const optnode> (*)(), 7> families = {
+    framenodes, kwtwistnodes, kwrunnodes, kwarmnodes, kwnamesnodes, kwmixnodes, kwposenodes};
 
 template <typename Visit>
 bool anynode(optreader reader, Visit visit)

@@ -1,0 +1,6 @@
+#include "optparse.h"
+
+std::span<const optnode> kwtwistnodes()
+{
+    return {};
+}
