@@ -1,0 +1,77 @@
+// Swing-twist decomposition of a rotation about an axis.
+#include <cmath>
+
+#include "toolkit/toolkit.h"
+#include "twist.h"
+
+namespace {
+
+constexpr double twisttiny = 1e-6;  // below it q has no usable part about the axis
+
+void canonical(quat* q)
+{
+    if (q->w < 0.0f) *q = quat{-q->x, -q->y, -q->z, -q->w};
+}
+
+}  // namespace
+
+int quatswingtwist(quat* swing, quat* twist, const quat* q, const quat* axis, std::uint8_t order)
+{
+    const quat qin = *q;  // the outputs may alias q
+    float len = veclength(axis);
+    if (len == 0.0f) {
+        // No direction to twist about: everything is swing.
+        quat s = qin;
+        canonical(&s);
+        *twist = quat{0.0f, 0.0f, 0.0f, 1.0f};
+        *swing = s;
+        return 0;
+    }
+    quat a{axis->x / len, axis->y / len, axis->z / len, 0.0f};
+
+    // r takes the axis to +Y. Near -Y the shortest arc gives no rotation (w = -1);
+    // the half turn about Z takes such an axis close enough to +Y.
+    const quat ydir{0.0f, 1.0f, 0.0f, 0.0f};
+    quat r;
+    quatfromto(&r, &a, &ydir);
+    if (r.w < 0.0f) r = quat{0.0f, 0.0f, 1.0f, 0.0f};
+    const quat rinv{-r.x, -r.y, -r.z, r.w};
+
+    quat q1 = qin;
+    canonical(&q1);
+    quat inner, q2;  // q2: q seen in the frame in which the axis is +Y
+    quatmul(&inner, &q1, &rinv);
+    quatmul(&q2, &r, &inner);
+
+    float ty = q2.y;
+    float tw = q2.w;
+    float g = static_cast<float>(std::sqrt(static_cast<double>(ty * ty + tw * tw)));
+    quat t;
+    if (static_cast<double>(g) < twisttiny) {
+        t = quat{0.0f, 0.0f, 0.0f, 1.0f};
+    } else {
+        ty = ty / g;
+        tw = tw / g;
+        if (tw < 0.0f) {
+            ty = -ty;
+            tw = -tw;
+        }
+        t = quat{ty * a.x, ty * a.y, ty * a.z, tw};
+    }
+    const quat tinv{-t.x, -t.y, -t.z, t.w};
+
+    quat s;
+    if (order != 0)
+        quatmulpos(&s, &tinv, &qin);  // q = twist * swing
+    else
+        quatmulpos(&s, &qin, &tinv);  // q = swing * twist
+    *twist = t;
+    *swing = s;
+    return 0;
+}
+
+int quatswingtwistY(quat* swing, quat* twist, const quat* q)
+{
+    const quat yaxis{0.0f, 1.0f, 0.0f, 0.0f};
+    return quatswingtwist(swing, twist, q, &yaxis, 255);
+}
