@@ -98,3 +98,40 @@ bool plat_stdinisterminal();  // standard input is a terminal
 // without a character, as a key release). 0, or -1 when 64 records already wait.
 int plat_injectkey(int ch);
 void plat_clearinjectedkeys();  // drops the records still queued
+
+// File search: the first entry that matches path, for getfirstfile. A last component
+// without '*' or '?' names one entry: 0 and that component when it exists and is not
+// a directory, else -1. With '*' or '?' the folder is read and the names matched
+// without regard to ASCII case ('*' also matches a leading dot), "." and ".." first,
+// then the others sorted without regard to case. When the first match is a directory
+// the second is taken: -1 when there is none, -2 when it is a directory too.
+// 0 with the name (cut to cap - 1 bytes) in name; -1 or -2 with name empty.
+int plat_findfirstfile(const char* path, char* name, std::size_t cap);
+
+// The command line as one UTF-16 text: the arguments joined by single blanks, one
+// holding a blank or a tab put in double quotes, empty ones left out (a '"' inside an
+// argument stays as it is). The text is cut to cap - 1 units; returns its length.
+int plat_joinargs(int argc, const char* const* argv, char16_t* line, std::size_t cap);
+// The same for this process's own argument vector; an empty line when it is unknown.
+int plat_commandline16(char16_t* line, std::size_t cap);
+
+// The file-open prompt that stands in for the system's file dialog. It runs only when
+// standard input is a terminal: on stderr it shows the title, the filters (the selected
+// one marked), the folder and the default extension, then reads a line from standard
+// input. A name without a folder is taken in the initial folder; a name that is no
+// existing regular file and has no extension is tried with the default extension; a
+// name still not found is noted and asked again. An empty line or the end of input is
+// a cancel.
+struct plat_fileprompt {
+    const char* title;
+    const char* filters;  // description, NUL, pattern, NUL, ...; an empty description ends them
+    int filterindex;      // selected filter counted from 1; 0 selects the first
+    const char* folder;   // initial folder, UTF-8; empty: the current directory
+    const char* defext;   // extension without the dot; empty: none
+};
+// 0 with the full path (UTF-8) in path; -1 cancelled, also at once when standard input
+// is not a terminal; -2 when the full path does not fit cap bytes.
+int plat_promptopenfile(const plat_fileprompt* prompt, char* path, std::size_t cap);
+// Test hook: with lines given the prompt takes standard input for a terminal and reads
+// these lines in turn, a nullptr entry ending the input; nullptr restores standard input.
+void plat_setpromptlines(const char* const* lines);

@@ -1,0 +1,148 @@
+// The argument tables: the command line split into UTF-16 entries, single
+// arguments appended to either table, and both tables built from the argument vector.
+#include <cstdio>
+
+#include "platform/platform.h"
+#include "support.h"
+
+namespace {
+
+constexpr int maxentries = maxargs - 1;  // the program and 510 arguments; the end entry takes the last slot
+constexpr int linelimit = 65533;         // line units from here on are not taken
+constexpr int splitfill = 65535;         // splitting stops with the text area filled to here
+constexpr int splitnewargfill = 65275;   // no argument begins at or after this text position
+constexpr int appendfill = 65535;        // appending stops with the text area filled to here
+
+// The narrow appender pairs double-byte characters of the ANSI code page, so that a
+// '"' trail byte does not close a quoted argument; UTF-16 units stand alone.
+bool leadunit(const char* s)
+{
+    return static_cast<unsigned char>(s[0]) >= 0x80 && plat_isdbcslead(static_cast<unsigned char>(s[0])) &&
+           s[1] != '\0';
+}
+bool leadunit(const char16_t*)
+{
+    return false;
+}
+
+// Appends text as entry *count into area at *fill (see addarglist).
+template <class C>
+int append(int* count, C** list, const C* text, C* area, int* fill)
+{
+    if (text[0] == 0) return 0;
+    if (*count < 0 || *count >= maxentries) return 0;  // the end entry would not fit
+    int p = *fill;
+    int k = p;
+    list[*count] = area + p;
+    int limit = linelimit - p;  // text index from which nothing is taken
+    int i = 0;
+    bool quoted = text[0] == '"';
+    if (quoted) i = 1;
+    while (text[i] != 0 && i < limit && k < appendfill) {
+        if (quoted && text[i] == '"') break;
+        if (quoted && leadunit(text + i)) {
+            area[k++] = text[i++];
+            if (i >= limit || k >= appendfill) break;
+        }
+        area[k++] = text[i++];
+    }
+    if (k > p) {
+        area[k++] = 0;
+        ++*count;
+        list[*count] = area + k;
+    }
+    *fill = k;
+    return 0;
+}
+
+// Takes the entry that the other table refused out again.
+template <class C>
+void dropentry(int* count, C** list, C* area, int* fill)
+{
+    --*count;
+    *fill = static_cast<int>(list[*count] - area);
+    area[*fill] = 0;
+}
+
+}  // namespace
+
+int splitarglineW(int* count, char16_t** list, const char16_t* line)
+{
+    list[0] = argtextW;
+    int n = 1;          // entries begun
+    int k = 0;          // fill position in argtextW
+    int pos = 0;        // position in the line
+    bool quoted = false;
+    while (line[pos] == u' ' || line[pos] == u'\t') pos++;
+    while (k < splitfill) {
+        char16_t u = line[pos];
+        if (u == 0 || pos >= linelimit) break;
+        pos++;
+        if (u == u'"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            argtextW[k++] = u;
+        } else if (u == u' ') {
+            if (n >= maxentries || k >= splitnewargfill) break;
+            argtextW[k++] = 0;
+            while (line[pos] == u' ') pos++;
+            list[n++] = argtextW + k;
+        } else {
+            argtextW[k++] = u;
+        }
+    }
+    argtextW[k++] = 0;
+    if (n == 2 && list[1][0] == 0) n = 1;
+    argtextposW = k;
+    *count = n;
+    list[n] = argtextW + k;
+    return 0;
+}
+
+int getarglistW(int* count, char16_t** list)
+{
+    static char16_t line[argtextsize];
+    plat_commandline16(line, argtextsize);
+    return splitarglineW(count, list, line);
+}
+
+int addarglistW(int* count, char16_t** list, const char16_t* text)
+{
+    return append(count, list, text, argtextW, &argtextposW);
+}
+
+int addarglist(int* count, char** list, const char* text)
+{
+    return append(count, list, text, argtext, &argtextpos);
+}
+
+int fillargtables(int argc, const char* const* argv)
+{
+    argcountW = 0;
+    argtextposW = 0;
+    argtextW[0] = 0;
+    arglistW[0] = argtextW;
+    argcount = 0;
+    argtextpos = 0;
+    argtext[0] = '\0';
+    arglist[0] = argtext;
+
+    static char16_t wide[argtextsize];
+    for (int i = 0; i < argc; i++) {
+        if (i == maxentries) {
+            std::printf("Too many command line parameters.\n");
+            break;
+        }
+        // An argument too long for the wide text area is taken by neither table.
+        if (plat_utf8toutf16(argv[i], wide, argtextsize) < 0) break;
+        addarglist(&argcount, arglist, argv[i]);
+        addarglistW(&argcountW, arglistW, wide);
+        if (argcount == argcountW) continue;
+        if (argcount > argcountW)
+            dropentry(&argcount, arglist, argtext, &argtextpos);
+        else
+            dropentry(&argcountW, arglistW, argtextW, &argtextposW);
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,144 @@
+// Text for the console: Shift-JIS names in the console's encoding, or as English words.
+#include <cstring>
+#include <string_view>
+
+#include "support.h"
+
+constexpr std::array<boneword, bonewordcount> bonewords = {{
+    {"左"_sj, "Left"},
+    {"右"_sj, "Right"},
+    {"両"_sj, "Both"},
+    {"前"_sj, "Front"},
+    {"後"_sj, "Back"},
+    {"手捩"_sj, "Wrist Twist"},  // before 手首 and 手, so 左手捩 is not "Left Hand Twist"
+    {"足首"_sj, "Ankle"},
+    {"足"_sj, "Leg"},
+    {"手首"_sj, "Wrist"},
+    {"手"_sj, "Hand"},
+    {"首"_sj, "Neck"},
+    {"捩"_sj, "Twist"},
+    {"軸"_sj, "Axis"},
+    {"帽子"_sj, "Hat"},
+    {"頭"_sj, "Head"},
+    {"アホ"_sj, "Aho"},
+    {"毛"_sj, "Hair"},
+    {"ポニテ"_sj, "Ponytail"},
+    {"ツインテ"_sj, "Twintail"},
+    {"髪"_sj, "Hair"},
+    {"顔"_sj, "Face"},
+    {"目"_sj, "Eye"},
+    {"瞳"_sj, "Pupil"},
+    {"光"_sj, "Light"},
+    {"舌"_sj, "Tongue"},
+    {"あご"_sj, "Chin"},
+    {"顎"_sj, "Chin"},
+    {"肩"_sj, "Shoulder"},
+    {"鎖骨"_sj, "Collar"},
+    {"腕"_sj, "Arm"},
+    {"親指"_sj, "Thumb"},
+    {"人指"_sj, "Fore"},
+    {"中指"_sj, "Middle"},
+    {"薬指"_sj, "Ring"},
+    {"小指"_sj, "Little"},
+    {"指"_sj, "Finger"},
+    {"上半身"_sj, "Upper Body"},
+    {"下半身"_sj, "Lower Body"},
+    {"袖"_sj, "Sleeve"},
+    {"裾"_sj, "Hem"},
+    {"もも"_sj, "Thigh"},
+    {"肘"_sj, "Elbow"},
+    {"ひじ"_sj, "Elbow"},
+    {"ひざ"_sj, "Knee"},
+    {"飾り"_sj, "Accessory"},
+    {"胸"_sj, "Chest"},
+    {"乳"_sj, "Brest"},
+    {"腰"_sj, "Waist"},
+    {"羽"_sj, "Wing"},
+    {"翼"_sj, "Wing"},
+    {"服"_sj, "Clothes"},
+    {"セーラー"_sj, "Sailor"},
+    {"スカート"_sj, "Skirt"},
+    {"ｽｶｰﾄ"_sj, "Skirt"},
+    {"ﾈｸﾀｲ"_sj, "Necktie"},
+    {"ﾏﾌﾗｰ"_sj, "Muffler"},
+    {"材質"_sj, "Material"},
+    {"つま先"_sj, "Toe"},
+    {"先"_sj, "Top"},
+    {"補助"_sj, "Aux"},
+    {"ダミー"_sj, "Dummy"},
+    {"リボン"_sj, "Ribbon"},
+    {"マイク"_sj, "Microphone"},
+    {"コート"_sj, "Coat"},
+    {"メガネ"_sj, "Glasses"},
+    {"眼鏡"_sj, "Glasses"},
+    {"花"_sj, "Flower"},
+    {"ＩＫ"_sj, "IK"},
+    {"表情"_sj, "Expression"},
+    {"操作中心"_sj, "View Center"},
+    {"センター"_sj, "Center"},
+    {"グルーブ"_sj, "Groove"},
+    {"全ての親"_sj, "Mother bone"},
+    {"親"_sj, "Parent"},
+}};
+
+namespace {
+
+// No rule writes more than 4.5 bytes per byte it takes (肩, two bytes, as "Shoulder "),
+// which is what callers size the destination by.
+constexpr bool withinexpansion()
+{
+    for (const boneword& w : bonewords) {
+        std::string_view sjis = w.sjis, english = w.english;
+        if (sjis.empty() || 2 * (english.size() + 1) > 9 * sjis.size()) return false;
+    }
+    return true;
+}
+static_assert(withinexpansion());
+
+bool fullwidthdigit(const unsigned char* s)
+{
+    return s[0] == 0x82 && s[1] >= 0x4F && s[1] <= 0x58;
+}
+
+}  // namespace
+
+char* sjis2outcat(char* out, const char* src)
+{
+    if (japaneseuser != 0 && sjisconsole != 0)
+        std::strcat(out, src);
+    else
+        sjis2utf8cat(out, src);
+    return out;
+}
+
+char* bonename2eng(char* dst, const char* name)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(name);
+    char* d = dst;
+    while (*s != 0) {
+        bool matched = false;
+        for (const boneword& w : bonewords) {
+            std::size_t len = std::strlen(w.sjis);
+            if (std::strncmp(reinterpret_cast<const char*>(s), w.sjis, len) != 0) continue;
+            std::size_t elen = std::strlen(w.english);
+            std::memcpy(d, w.english, elen);
+            d += elen;
+            *d++ = ' ';
+            s += len;
+            matched = true;
+            break;
+        }
+        if (matched) continue;
+        if (fullwidthdigit(s)) {
+            *d++ = static_cast<char>(s[1] - 0x1F);
+            *d++ = ' ';
+            s += 2;
+        } else {
+            *d++ = static_cast<char>(*s++);
+        }
+    }
+    if (d > dst && d[-1] == ' ') d--;
+    *d++ = '\0';
+    *d++ = '\0';
+    return d;
+}
