@@ -101,6 +101,9 @@ bool optreadlistitem(optctx& ctx, std::int32_t* frame);
 // longest prefix of whole characters that fits with its NUL, judged as UTF-8 when
 // the value is valid UTF-8, else as Shift-JIS. Returns the bytes stored.
 int optreadname(optctx& ctx, char* buf, int bufsize);
+// The bytes of the longest prefix of the n bytes at s that holds whole characters and
+// fits in bufsize bytes with a NUL, judged as optreadname judges them.
+int optnamefit(const char* s, int n, int bufsize);
 
 // Value readers of the setup file. A failed read returns -1 after printing failmsg;
 // the caller then sets ctx.stop so that the file ends there.

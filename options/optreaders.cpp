@@ -131,21 +131,26 @@ int optreadname(optctx& ctx, char* buf, int bufsize)
         while (*end != '\0' && *end != ' ') end++;
         ctx.cur = end;
     }
-    int n = static_cast<int>(end - start);
-    bool utf8 = validutf8(start, n);
+    int kept = optnamefit(start, static_cast<int>(end - start), bufsize);
+    if (bufsize > 0) {
+        std::memcpy(buf, start, static_cast<std::size_t>(kept));
+        buf[kept] = '\0';
+    }
+    return kept;
+}
+
+int optnamefit(const char* s, int n, int bufsize)
+{
+    bool utf8 = validutf8(s, n);
     int kept = 0;
     while (kept < n) {
         int len;
         if (utf8)
-            len = utf8length(static_cast<unsigned char>(start[kept]));
+            len = utf8length(static_cast<unsigned char>(s[kept]));
         else
-            len = issjislead(static_cast<unsigned char>(start[kept])) != 0 && kept + 1 < n ? 2 : 1;
+            len = issjislead(static_cast<unsigned char>(s[kept])) != 0 && kept + 1 < n ? 2 : 1;
         if (kept + len > bufsize - 1) break;
         kept += len;
-    }
-    if (bufsize > 0) {
-        std::memcpy(buf, start, static_cast<std::size_t>(kept));
-        buf[kept] = '\0';
     }
     return kept;
 }
