@@ -9,6 +9,8 @@
 //   --vmdsetup-write PATH, --vmdsetup-writew PATH  the vmdsetup.ini writer
 //   --model TEXT                                 sets motionmodelname
 //   --refrot KEY x y z w, --axis KEY x y z w     sets a recorded rotation or a twist axis (KEY LA, LH, RA, RH)
+//   --japanese-console                           sets japaneseuser and sjisconsole (Japanese echoes)
+//   --hex NAME ...                               NAME=hex bytes of a byte buffer, up to its NUL
 // Stdout carries exactly what the parser printed.
 #include <cstdint>
 #include <cstdio>
@@ -296,6 +298,25 @@ int main(int argc, char** argv)
             *q = quat{std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),
                       std::strtof(argv[i + 4], nullptr), std::strtof(argv[i + 5], nullptr)};
             i += 5;
+        } else if (std::strcmp(arg, "--japanese-console") == 0) {
+            japaneseuser = 0xFF;
+            sjisconsole = 0xFF;
+        } else if (std::strcmp(arg, "--hex") == 0) {
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const char* name = argv[++i];
+                const item* found = nullptr;
+                for (const item& it : items)
+                    if (std::strcmp(it.name, name) == 0 && it.type == item::str) found = &it;
+                if (found == nullptr) {
+                    std::fprintf(stderr, "opttool: no text item %s\n", name);
+                    rc = 2;
+                    continue;
+                }
+                const auto* b = static_cast<const unsigned char*>(found->value);
+                std::fprintf(stderr, "%s=", name);
+                for (int k = 0; k < found->count && b[k] != 0; k++) std::fprintf(stderr, k == 0 ? "%02X" : " %02X", b[k]);
+                std::fprintf(stderr, "\n");
+            }
         } else if (std::strcmp(arg, "--model") == 0 && i + 1 < argc) {
             std::memset(motionmodelname, 0, sizeof motionmodelname);
             std::strncpy(motionmodelname, argv[++i], sizeof motionmodelname - 2);
