@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "motion/motion.h"
 #include "support/records.h"
 
 // Rotations and vectors. A rotation by the angle a about the unit axis n is
@@ -98,3 +99,128 @@ int bezierfit(float* x1, float* y1, float* x2, float* y2, float ka, float kb, in
 // For tests, which cannot see the search otherwise.
 int bezierfitrounds(float* x1, float* y1, float* x2, float* y2, float ka, float kb, int n, const float* xs,
                     const float* ys, int maxrounds, int* rounds);
+
+// Operations on one bone track, given as its key array, its key count (by address
+// where it changes) and its flag array (one byte per key: 0xFF read from the file,
+// 0 made by the program; flags move with their keys). Keys are in frame order. A
+// track holds at most 32,767 keys (trackmaxkeys). Results are 0 unless said.
+
+// Names written into a key's 16-byte field take at most 15 bytes of the name, up to
+// its NUL, lose a Shift-JIS lead byte left dangling at the end, and the rest of the
+// field is zero: the field always ends in a NUL.
+
+// The track becomes one neutral key named `name`: frame 0, position 0, rotation
+// (0, 0, 0, 1), all four curves linear (20, 20, 107, 107), flag 0; *count = 1.
+int vmdresetbonetrack(bonekey* keys, std::int32_t* count, std::uint8_t* flags, const char* name);
+// Copies n keys and their flags; *dstcount = n. The named copy gives every key `name`.
+int vmdcopyall(bonekey* dst, std::int32_t* dstcount, std::uint8_t* dstflags, const bonekey* src, int n,
+               const std::uint8_t* srcflags);
+int vmdcopyallnamed(bonekey* dst, std::int32_t* dstcount, std::uint8_t* dstflags, const bonekey* src, int n,
+                    const std::uint8_t* srcflags, const char* name);
+// As vmdcopyall, but each destination key keeps its rotation and its 16 bytes of
+// the rotation curve.
+int vmdcopyallbutrot(bonekey* dst, std::int32_t* dstcount, std::uint8_t* dstflags, const bonekey* src, int n,
+                     const std::uint8_t* srcflags);
+// out = the first non-empty key name of the track (16 bytes and a NUL); "" when none.
+int vmdgetbonetrackname(const bonekey* keys, int count, char out[17]);
+int vmdrenamebonetrack(bonekey* keys, int count, const char* name);  // every key gets `name`
+
+// Whole-track transforms, applied to every key.
+int vmdaddpos(bonekey* keys, int count, float dx, float dy, float dz);  // position += (dx, dy, dz)
+int vmdsetpos(bonekey* keys, int count, float x, float y, float z);
+int vmdscalepos(bonekey* keys, int count, float sx, float sy, float sz);  // per component
+int vmdsetrot(bonekey* keys, int count, float x, float y, float z, float w);  // stored as given
+int vmdsetrotq(bonekey* keys, int count, const quat* q);
+int vmdscalerot(bonekey* keys, int count, float f);  // every angle times f, as quatpow
+int vmdinvertrot(bonekey* keys, int count);  // canonical, then x, y, z negated
+int vmdconjrot(bonekey* keys, int count);    // x, y, z negated (zeros too), w as it is
+
+// Duplicate frames. Only neighbours are compared; each pair found or removed prints
+// its line at every display level.
+// The number of neighbours i, i+1 that share a frame.
+int vmdcountdupkeyframe(const bonekey* keys, int count);
+// Compacts the track in one pass: of a run of keys at one frame the last one (with
+// its flag) takes the slot of the first. flags may be null. Returns the keys removed.
+int vmddeletedupkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags);
+// Counts, removes and reports (English, or Japanese on a Japanese Shift-JIS console).
+void vmdcleandupkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags);
+
+// Key search, insertion, deletion and key-time alignment. Insertion inside a span
+// cuts each of its four curves at the new key and refits both pieces, so that the
+// motion stays as it was; Fitting.level sets the samples per piece (1 or less: the
+// middle; 2: the middle and the quarter point nearer to the middle value; 3 or
+// more: the middle and both quarter points). From display level 2 every fitted
+// piece prints its end slopes and first sample. Key arrays have the 32,768 slots of
+// a track.
+
+// The span (key i to key i+1) holding frame, searched forward from start (0 when
+// start lies outside the keys): the first i with frame < keys[i+1].frame; -i when
+// frame lies at or past the last key i. A frame before the first key gives 0; a
+// track of one key (or none) gives 0 for any frame.
+int vmdsearchframetimeblk(int start, const bonekey* keys, int count, int frame);
+// Puts a key at frame into a track of at least one key, keeping the motion. *blk in:
+// the span holding frame (vmdsearchframetimeblk); out: the new key's index. Before
+// the first key a neutral key at frame 0, named like the first key, comes first
+// (and for frame 0 that is all: *blk = 0). After the last key a copy of it with four
+// linear curves is appended. Returns the keys added (1, or 2 with the frame-0 key),
+// or with nothing changed: -2 a key at frame exists, -3 frame below 0, outside the
+// span *blk or an empty track, -4 a span of one frame, -5 the track is full (32,767 keys; a frame 0
+// before the first key of a full track returns 0 instead).
+int vmdforceinsertkeyframe(int* blk, bonekey* keys, std::int32_t* count, std::uint8_t* flags, int frame);
+// Gives the track a key at every frame of the reference (in frame order) that it
+// lacks: inside a span by vmdforceinsertkeyframe, after the last key a copy of it
+// with a linear rotation curve. An empty track starts as the neutral key named by
+// vmdtrackbonename. Failures print and the next reference key follows; returns 0.
+int vmdinsertvacantkeys(bonekey* keys, std::int32_t* count, std::uint8_t* flags, const bonekey* ref, int refcount);
+// The same for one frame; 0, or -1 after a message on an inconsistent search.
+int vmdinsertnonexistkey(bonekey* keys, std::int32_t* count, std::uint8_t* flags, int frame);
+// Deletes key blk with its flag; returns the keys removed (0 or 1).
+int vmdforcedeletekeyframe(int blk, bonekey* keys, std::int32_t* count, std::uint8_t* flags);
+// Deletes every key at a frame the reference (in frame order) has no key at, and
+// every key after the reference's last key; returns 0.
+int vmddeletevacantkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags, const bonekey* ref,
+                            int refcount);
+// out (16 bytes) = the default bone name of the track whose key array keys is: the
+// 67 per-bone tracks and the six arm, elbow and wrist mix tracks; "(none)" for any
+// other array.
+int vmdtrackbonename(const bonekey* keys, char* out);
+
+// A span as it stood before a key was put inside it, taken before any slot moves:
+// what the per-channel split reads.
+struct vmdspan {
+    std::int32_t frame0, frame1;  // frames of the span's first and last key
+    vec3 pos0, pos1;              // their positions
+    quat rot0, rot1;              // their rotations, canonical
+    float curve[4][4];            // x1, y1, x2, y2 (0..127) of the last key's curves R, X, Y, Z
+};
+int vmdgetspan(vmdspan* span, const bonekey* keys, int i);  // the span from keys[i] to keys[i+1]
+// Cuts channel ch (0 R, 1 X, 2 Y, 3 Z) of span at frame (frame0 < frame < frame1),
+// where the caller has already placed the new key at i+1 (a copy of keys[i]) and the
+// span's old last key at i+2. The new key gets the channel's value of the old motion
+// at frame; the left piece's refitted curve goes into keys[i+1], the right piece's
+// into keys[i+2]. A channel that does not change over the span keeps keys[i]'s value
+// and gets linear curves, as does a piece whose value does not change (the curve's
+// value at the cut is 0 or 127). Returns 0, or -1 for a channel outside 0..3.
+int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame);
+
+// Rotation sampling: the rotation between keys moves from the earlier key's
+// rotation (canonical) to the later key's along the spherical path, at the pace of
+// the later key's rotation curve; values are canonical.
+
+// Span blkno at offset calframeNinblk (0..S, S the span's frames) into out[0]; a
+// negative offset writes every offset 0..S into out[0..S]; an offset above S prints
+// and gives the rotation at S. Returns 0; -1 for blkno < 0 (or an empty track);
+// count - 1 when blkno is the last key or beyond (out[0] = the last key's rotation).
+int vmdcalrotinblk(quat* out, const bonekey* keys, int count, int blkno, int calframeNinblk);
+// Writes the rotation of every frame from the first key to the last into out, entry
+// k for frame keys[0].frame + k; returns the entries written (0 for an empty track),
+// or -1 after a message, writing nothing, when they would exceed capacity or a key
+// lies before the previous one.
+int vmdbakerotframes(quat* out, const bonekey* keys, int count, int capacity);
+int vmdlastframetime(const bonekey* keys, int count);  // the last key's frame; 0 for an empty track
+// *out = the rotation at frame; start is the search start of vmdsearchframetimeblk
+// (a start beyond the frame's span searches again from 0). Returns the span used,
+// count - 1 at or past the last key, 0 with the first key's rotation before the
+// first key; negative with *out unchanged when nothing was found (or the track is
+// empty).
+int vmdcalrotatframe(quat* out, int start, const bonekey* keys, int count, int frame);
