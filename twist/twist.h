@@ -66,3 +66,122 @@ int nnforward(int nlayers, const std::int32_t (&sizes)[nnweightlayers + 1], cons
 int quatswingtwist(quat* swing, quat* twist, const quat* q, const quat* axis, std::uint8_t order);
 // quatswingtwist about (0, 1, 0) with order 255: q = twist * swing. Returns 0.
 int quatswingtwistY(quat* swing, quat* twist, const quat* q);
+
+// Arm twist split: the roll of an arm, elbow or wrist key about its twist axis is
+// taken out of the key's rotation. Angles are degrees. Modes: 0 (Std, the twist
+// bone below: rot = rest * twist), 3 (FWD, the twist bone above: rot = twist *
+// rest), 0xEC (Elbow: the twist angle estimated from the roll and the bend, with
+// a running state carried from key to key, rot = twist * rest) and 0xEF (Sleeve:
+// as 0xEC, blended with the roll about a second axis). Sides: 12 left arm, 3 right
+// arm, 0 none; 0xEC and 0xEF need 12 or 3, modes 0 and 3 take 0.
+
+// The running estimate of the elbow and sleeve modes, owned by the caller.
+struct armsplitstate {
+    float lastArm;     // degrees: realfulls of the previous key
+    float valArm;      // 0..1: confidence of lastArm
+    float lastHand;    // degrees: realtang of the previous key
+    float valHand;     // 0..1: confidence of lastHand
+    float lastSleeve;  // degrees: sleevefulls of the previous key (mode 0xEF)
+    float valSleeve;   // 0..1: its confidence
+};
+
+// The split of rot about the direction of axis (x, y, z only; any length; w never
+// read). twist is a rotation about that direction with w >= 0; rest is canonical.
+// axis2 is read only in mode 0xEF; parentrot turns the axis for the networks.
+// The six state floats are read at entry and, decayed, written back only when
+// update is non-zero; so are foutPout, foutMout, nnused and tanginrange, each only
+// when not null. jumpframe may be null: a jump of the estimate then adds a report
+// line as a collector holding 0 would. An axis of zero length gives the identity
+// twist and rest = canonical(rot) and changes nothing else. The outputs may alias
+// the inputs. Returns 0.
+int armtwistsplitcore(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2, float ratio,
+                      float hingeoffset, const quat* parentrot, float* lastArm, float* valArm, float* lastHand,
+                      float* valHand, float* lastSleeve, float* valSleeve, std::uint8_t update,
+                      std::int32_t* jumpframe, float* foutPout, float* foutMout, std::uint8_t* nnused,
+                      std::uint8_t* tanginrange, std::int32_t mode, std::int8_t side, std::int32_t frame);
+
+// The entry points: each fixes mode and side and passes what its shape lacks
+// (axis2 = axis outside the sleeve shapes; identity parent, hinge 0 and frame 0 in
+// the plain shapes; two private sleeve floats, 0 on every call, outside the sleeve
+// shapes; no collector and no outputs without X; ratio 1.0 in the K1 family).
+// update passes its low byte, so 256 means no update. Each returns 0.
+int armtwistsplitStd(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio, float* lastArm,
+                     float* valArm, float* lastHand, float* valHand, int update);
+int armtwistsplitFWD(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio, float* lastArm,
+                     float* valArm, float* lastHand, float* valHand, int update);
+int armtwistsplitElbowL(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio,
+                        const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                        int update, float hingeoffset, std::int32_t frame);
+int armtwistsplitElbowR(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio,
+                        const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                        int update, float hingeoffset, std::int32_t frame);
+int armtwistsplitElbowLX(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio,
+                         const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                         int update, std::int32_t* jumpframe, float* foutPout, float* foutMout,
+                         std::uint8_t* nnused, std::uint8_t* tanginrange, float hingeoffset, std::int32_t frame);
+int armtwistsplitElbowRX(quat* rest, quat* twist, const quat* rot, const quat* axis, float ratio,
+                         const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                         int update, std::int32_t* jumpframe, float* foutPout, float* foutMout,
+                         std::uint8_t* nnused, std::uint8_t* tanginrange, float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveL(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2, float ratio,
+                         const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                         float* lastSleeve, float* valSleeve, int update, float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveR(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2, float ratio,
+                         const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                         float* lastSleeve, float* valSleeve, int update, float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveLX(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2,
+                          float ratio, const quat* parentrot, float* lastArm, float* valArm, float* lastHand,
+                          float* valHand, float* lastSleeve, float* valSleeve, int update, std::int32_t* jumpframe,
+                          float* foutPout, float* foutMout, std::uint8_t* nnused, std::uint8_t* tanginrange,
+                          float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveRX(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2,
+                          float ratio, const quat* parentrot, float* lastArm, float* valArm, float* lastHand,
+                          float* valHand, float* lastSleeve, float* valSleeve, int update, std::int32_t* jumpframe,
+                          float* foutPout, float* foutMout, std::uint8_t* nnused, std::uint8_t* tanginrange,
+                          float hingeoffset, std::int32_t frame);
+int armtwistsplitStdK1(quat* rest, quat* twist, const quat* rot, const quat* axis, float* lastArm, float* valArm,
+                       float* lastHand, float* valHand, int update);
+int armtwistsplitElbowLK1(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* parentrot,
+                          float* lastArm, float* valArm, float* lastHand, float* valHand, int update,
+                          float hingeoffset, std::int32_t frame);
+int armtwistsplitElbowRK1(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* parentrot,
+                          float* lastArm, float* valArm, float* lastHand, float* valHand, int update,
+                          float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveLK1(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2,
+                           const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                           float* lastSleeve, float* valSleeve, int update, float hingeoffset, std::int32_t frame);
+int armtwistsplitSleeveRK1(quat* rest, quat* twist, const quat* rot, const quat* axis, const quat* axis2,
+                           const quat* parentrot, float* lastArm, float* valArm, float* lastHand, float* valHand,
+                           float* lastSleeve, float* valSleeve, int update, float hingeoffset, std::int32_t frame);
+
+// The steps of the split, in the order armtwistsplitcore runs them. Exposed so
+// that tests can reach their thresholds exactly.
+
+// The key measured in the frame in which the axis is +X.
+struct armsplitmeas {
+    quat inframe;   // canonical(rot) seen in that frame
+    float angfold;  // degrees, 0..180: the bend of the axis
+    float tang;     // degrees, (-180, 180]: the roll left once the bend is undone along the shortest arc
+    float b1, b2;   // the bend vector the networks read, mirrored by side
+    float fulls;    // degrees, (-180, 180]: the direction of the bend around the axis; 0 when |b| < 1e-6
+};
+// Measures rot about the unit direction a (x, y, z). With k the image of the axis,
+// b = (-k1, k2) for side 3 and (k1, -k2) for any other side. Returns 0.
+int armsplitmeasure(armsplitmeas* m, const quat* rot, const quat* a, std::int8_t side);
+// realtang, the roll read with its 360-degree ambiguity resolved: inside the window
+// [-45, 120] as it stands (a jump of more than 180.01 from lastHand reported to
+// jumpframe or as a report line), else by the networks' outputs or the fixed
+// window when valHand < 0.3, else by continuity with lastHand. Updates lastHand
+// and valHand in st, sets *tanginrange to 255 or 0, prints the diagnostic lines.
+float armsplitrealtang(float tang, float foutP, float foutM, armsplitstate* st, std::uint8_t* tanginrange,
+                       std::int32_t* jumpframe, std::int8_t side, std::int32_t frame);
+// realfulls, the bend direction resolved by the bend angfold, continuity with
+// lastArm and the limits around realtang; updates lastArm, valArm and, in mode
+// 0xEF, limits *sleevefulls to realtang +- 175 and sets lastSleeve and valSleeve.
+float armsplitrealfulls(float angfold, float fulls, float realtang, float* sleevefulls, armsplitstate* st,
+                        std::int32_t mode, std::uint8_t update);
+// fang, the twist angle in [-178, 178]: realtang * 90 / 210 for a straight arm,
+// realfulls - hingeoffset for a bent one, a blend between, and in mode 0xEF the
+// sleeve blend of SleeveMode and kSLV.
+float armsplitfang(float realfulls, float hingeoffset, float realtang, float angfold, float sleevefulls,
+                   std::int32_t mode);
