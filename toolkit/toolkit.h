@@ -224,3 +224,92 @@ int vmdlastframetime(const bonekey* keys, int count);  // the last key's frame; 
 // first key; negative with *out unchanged when nothing was found (or the track is
 // empty).
 int vmdcalrotatframe(quat* out, int start, const bonekey* keys, int count, int frame);
+
+// Two bones composed into one. Mode 0: A is the parent, B the child: rotation
+// rotA·rotB, position posA + posB turned by rotA. Any other mode: B is the parent:
+// rotB·rotA, posB + posA turned by rotB. Positions are quats with w = 0; a vector v
+// is turned by q as q·(v, 0)·conj(q).
+
+// The composite of one key of A and one of B. An identity rotation (compared by
+// value: -0 counts as 0) or a zero position takes a short cut: the other rotation is
+// copied as it stands (its sign kept), else the product is canonical. Only x, y, z of
+// outpos are written; the outputs must not be inputs. Returns 0.
+int bonecompose(quat* outrot, quat* outpos, const quat* rotA, const quat* posA, const quat* rotB, const quat* posB,
+                int mode);
+// The exact composite at the time ratio r (0..1) inside a span: each bone moves
+// along its own curves (arrays x1, y1, x2, y2 per channel R, X, Y, Z, 0..127) from
+// its values at the span's first key (rot...0, pos...0) to those at the second; out:
+// per bone the eased values (y / 127) and curve parameters per channel and its
+// rotation and position at r; the composite rotation and position; and ratios, the
+// composite's progress per channel R, X, Y, Z (0 at the span's start, 1 at its end;
+// rotation progress is 0 for a composite rotation that does not move, position
+// progress is r for a component that does not move and may leave 0..1 where the
+// composite overshoots). A channel that does not move, or r <= 1e-5, takes its start
+// value and reports r as eased value and parameter; r >= 0.99999 its end value.
+// Returns 0.
+int mixprogressat(float ratios[4], quat* outrot, float outpos[3], float easedA[4], quat* rotAt, quat* posAt,
+                  float paramA[4], float easedB[4], quat* rotBt, quat* posBt, float paramB[4], float r,
+                  const quat* rotA0, const quat* rotA1, const quat* posA0, const quat* posA1, const float x1A[4],
+                  const float y1A[4], const float x2A[4], const float y2A[4], const quat* rotB0, const quat* rotB1,
+                  const quat* posB0, const quat* posB1, const float x1B[4], const float y1B[4], const float x2B[4],
+                  const float y2B[4], int mode);
+
+// Mixing of two tracks A and B (same key count and frames) into a mix track M of its
+// own, key by key, with M's curves refitted to the exact composite and keys inserted
+// into all three tracks where M strays from it. The mode is 0 (A the parent) or 3
+// (B the parent, the FWD operations). threshold: degrees, the largest admitted
+// error (half the angle between M and the composite; a position component off by
+// more than ErrorAdmittancePosition counts as 90 + the deviation).
+
+// Composes every key (A's name, frame and curves), tunes every span and inserts
+// keys until no span errs more than threshold. Returns M's count minus its count on
+// entry, or -1 (nothing changed) when the counts of A and B differ. M's flags are not
+// written, except that inserted keys get 0 and the others move with their keys.
+int vmdmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                    std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+int vmdmixkeyframesFWD(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                       std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+int vmdmixkeyframescore(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
+                        int mode);
+// Refits the four curves of M's span blkno (written into M[blkno+1]) to the exact
+// composite, from its progress a quarter frame after the start and before the end
+// (the end slopes) and at the middle (and, with Fitting.level 2 or more, the quarter
+// points). A channel that does not move gets the linear curve, as does a position
+// channel whose composite overshoots. From display level 2 each fit prints its end
+// slopes and first sample. A span of no frames (keys at one frame) is left as it is.
+// Returns 0; -1 when a position channel overshot; -2 after a message for unequal
+// counts or a span index outside M.
+int vmdmixbeziertune(bonekey* M, int countM, const bonekey* A, int countA, const bonekey* B, int countB, int blkno);
+int vmdmixbeziertuneFWD(bonekey* M, int countM, const bonekey* A, int countA, const bonekey* B, int countB,
+                        int blkno);
+int vmdmixbeziertunecore(bonekey* M, int countM, const bonekey* A, int countA, const bonekey* B, int countB,
+                         int blkno, int mode);
+// Inserts a key at frame, strictly inside span *blkno, into M, A and B: A's and B's
+// spans are cut as vmdforceinsertkeyframe cuts them (their motion stays), M's new key
+// is the composite of theirs and M's two new spans are tuned again. New keys get flag
+// 0, the other flags move with their keys. threshold is not read. Returns 1, or with
+// nothing changed: -2 a key at frame exists; -3 frame outside the span, *blkno the
+// last key, or unequal counts; -4 a span of one frame; -5 a track is full.
+int vmdforcemixinsertkeyframe(int* blkno, bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A,
+                              std::int32_t* countA, std::uint8_t* flagsA, bonekey* B, std::int32_t* countB,
+                              std::uint8_t* flagsB, float threshold, int frame, int mode);
+
+// The error of M's span blkno against the exact composite: calframeN < 0 examines
+// every inner frame, 0..n (the span's frames) that offset alone. *errang = the
+// largest error (degrees, or 90 + a position deviation, or 100 + ... where a
+// composite position component turns back inside the span), *errframe = the offset
+// where a key should go. A span of one frame, or one where no rotation moves, gives
+// (0, 0). Returns 0; -1 after a message (unequal counts, a span index outside M, an
+// offset beyond n), writing neither output.
+int vmdmixspanerror(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                    const bonekey* B, int countB, int blkno, int calframeN);
+int vmdmixspanerrorFWD(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                       const bonekey* B, int countB, int blkno, int calframeN);
+int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                        const bonekey* B, int countB, int blkno, int calframeN, int mode);
+// Where a key goes, from the offsets of the largest error (best) and the second
+// largest (second, -1 for none): best when single is not 0, second < 0 or the two lie
+// next to each other; else the middle between them, of two middles the one nearer
+// to best.
+int vmdmixerrframe(int best, int second, int single);

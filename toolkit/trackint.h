@@ -13,3 +13,20 @@ void tracksetname(bonekey* key, const char* name);
 void tracksetneutral(bonekey* key);
 void tracksetlinear(bonekey* keys, int i);  // all four curves of keys[i] linear
 quat trackcanonical(quat q);                // w >= 0: all four negated when w < 0
+
+// One source track's span as the mixing reads it: its two keys' values and the
+// curves of the later key.
+struct mixspan {
+    quat rot0, rot1;                   // rotations, canonical
+    quat pos0, pos1;                   // positions, w = 0
+    float x1[4], y1[4], x2[4], y2[4];  // control points (0..127) per channel R, X, Y, Z
+    bool rotstill;                     // the rotations' squared difference is below 1e-9
+};
+int mixgetspan(mixspan* span, const bonekey* keys, int i);  // the span from keys[i] to keys[i+1]
+// mixprogressat at r on two spans, keeping only the progress and the composite.
+int mixspanprogress(float ratios[4], quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode);
+// The error-driven insertion over all spans of a mix (the last step of the mixing);
+// mode 0 or 3 as the mixing's. Three tracks of equal counts and frames.
+int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                  std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
+                  int mode);

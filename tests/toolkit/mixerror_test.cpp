@@ -1,0 +1,301 @@
+// The error of a tuned mix against the exact composite, and the keys it inserts.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/toolkit/mixtest.h"
+
+namespace {
+
+class MixError : public MixTest {};
+
+constexpr double pi = 3.141592653589793;
+constexpr int unwritten = -12345;
+constexpr float unwrittenf = -77.0f;
+
+// Ends the process when a test runs longer than its limit: a loop that does not end
+// then fails instead of hanging the run.
+class watchdog {
+public:
+    explicit watchdog(int seconds)
+        : thread_([this, seconds] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!cv_.wait_for(lock, std::chrono::seconds(seconds), [this] { return done_; })) {
+                  std::fprintf(stderr, "watchdog: the test ran longer than %d s\n", seconds);
+                  std::abort();
+              }
+          })
+    {
+    }
+    ~watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        cv_.notify_one();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool done_ = false;
+    std::thread thread_;  // last: it starts once the others exist
+};
+
+}  // namespace
+
+TEST(vmdmixerrframe, KeyFrameFromTheTwoWorstOffsets)
+{
+    struct framecase {
+        int best, second, single, expected;
+    };
+    const std::vector<framecase> cases{
+        {10, 5, 0, 8},  {5, 10, 0, 7},  {10, 9, 0, 10}, {9, 10, 0, 9}, {10, -1, 0, 10}, {3, 1, 0, 2},
+        {1, 3, 0, 2},   {2, 9, 0, 5},   {9, 2, 0, 6},   {10, 5, 1, 10}, {0, 7, 1, 0},  {4, 4, 0, 4},
+    };
+    for (const framecase& c : cases)
+        EXPECT_EQ(vmdmixerrframe(c.best, c.second, c.single), c.expected)
+            << c.best << " " << c.second << " " << c.single;
+}
+
+TEST_F(MixError, SpanOfOneFrameIsNeverMeasured)
+{
+    buildtrack(tkA, {{0}, {1, {0, 0, 0}, axisangle(1, 0, 0, 90), {100, 0, 127, 30}}, {2}});
+    buildtrack(tkB, {{0, {0, 1, 0}}, {1, {0, 3, 0}, axisangle(0, 1, 0, 60)}, {2}});
+    ASSERT_EQ(mixMAB(0.001f), 3);
+    for (int span : {0, 1}) {
+        int frame = unwritten;
+        float ang = unwrittenf;
+        EXPECT_EQ(measureMAB(&frame, &ang, span, -1), 0);
+        EXPECT_EQ(frame, 0);
+        EXPECT_EQ(ang, 0.0f);
+    }
+}
+
+TEST_F(MixError, BadArgumentsWriteNothing)
+{
+    buildtrack(tkA, {{0}, {10, {0, 0, 0}, axisangle(1, 0, 0, 90)}, {20}});
+    buildtrack(tkB, {{0}, {10}, {20}});
+    ASSERT_EQ(mixMAB(1e9f), 3);
+    bonetrack& m = mixtrack(tkM);
+    bonetrack& b = mixtrack(tkB);
+    struct argcase {
+        int blkno, calframeN, countM, countB;
+        std::string line;
+    };
+    const std::vector<argcase> cases{
+        {0, 11, 3, 3, "Err: calframeN is not in ((0) 0 <= 11 <= 10 (1)). \n"},
+        {-1, -1, 3, 3, "Err: blkno<0. (-1) \n"},
+        {2, -1, 3, 3, "Err: (blkno+1)>(maxmixblocknow-1). (2) \n"},
+        {0, -1, 3, 2, "Err: maxarmblock (3) != maxtwistblock (2) \n"},
+        {0, -1, 2, 3, "Err: maxmixblock (2) != maxarmblock (3) \n"},
+    };
+    for (const argcase& c : cases) {
+        m.count = c.countM;
+        b.count = c.countB;
+        for (int mode : {0, 3}) {
+            int frame = unwritten;
+            float ang = unwrittenf;
+            capture();
+            EXPECT_EQ(measureMAB(&frame, &ang, c.blkno, c.calframeN, mode), -1);
+            EXPECT_EQ(captured(), c.line);
+            EXPECT_EQ(frame, unwritten);
+            EXPECT_EQ(ang, unwrittenf);
+        }
+    }
+}
+
+TEST_F(MixError, SingleOffsetExaminesThatOffsetAlone)
+{
+    // Rotations alone: the error over all inner frames is the largest of the single
+    // offsets'.
+    buildtrack(tkA, {{0}, {10, {0, 0, 0}, axisangle(1, 0, 0, 80), {90, 5, 100, 60}}});
+    buildtrack(tkB, {{0}, {10, {0, 0, 0}, axisangle(0, 1, 0, 50), {10, 70, 50, 127}}});
+    ASSERT_EQ(mixMAB(1e9f), 2);
+    for (int mode : {0, 3}) {
+        mixtrack(tkM).count = 0;
+        ASSERT_EQ(mixMAB(1e9f, mode), 2);
+        float worst = 0.0f;
+        for (int k = 0; k <= 10; k++) {
+            int frame = unwritten;
+            float ang = unwrittenf;
+            ASSERT_EQ(measureMAB(&frame, &ang, 0, k, mode), 0);
+            EXPECT_EQ(frame, k);
+            if (k == 0 || k == 10) {
+                EXPECT_LT(ang, 1e-3) << "at a key the mix is the composite";
+            }
+            if (k > 0 && k < 10) worst = std::max(worst, ang);
+        }
+        int frame = unwritten;
+        float ang = unwrittenf;
+        ASSERT_EQ(measureMAB(&frame, &ang, 0, -1, mode), 0);
+        EXPECT_EQ(ang, worst) << mode;
+        EXPECT_GT(ang, 0.0f);
+        EXPECT_GE(frame, 1);
+        EXPECT_LE(frame, 9);
+    }
+}
+
+TEST_F(MixError, StillRotationsAreNotMeasured)
+{
+    // Positions that move along a curve M cannot follow (its X curve is set linear):
+    // still no error, as long as no rotation moves.
+    buildtrack(tkA, {{0, {0, 0, 0}, axisangle(0, 0, 1, 30)},
+                     {20, {10, 0, 0}, axisangle(0, 0, 1, 30), lin, {100, 0, 127, 30}}});
+    buildtrack(tkB, {{0, {0, 1, 0}}, {20, {0, -4, 0}, {-0.0f, 0, 0, 1}, lin, lin, {90, 5, 100, 60}}});
+    ASSERT_EQ(mixMAB(1e9f), 2);
+    vmdsetbezierX(mixtrack(tkM).keys, 1, 20, 20, 107, 107);
+    vmdsetbezierY(mixtrack(tkM).keys, 1, 20, 20, 107, 107);
+    for (int mode : {0, 3}) {
+        int frame = unwritten;
+        float ang = unwrittenf;
+        EXPECT_EQ(measureMAB(&frame, &ang, 0, -1, mode), 0);
+        EXPECT_EQ(frame, 0);
+        EXPECT_EQ(ang, 0.0f);
+    }
+    EXPECT_EQ(mixMAB(0.001f), 0) << "and the mixing inserts nothing";
+}
+
+TEST_F(MixError, PositionDeviationOutweighsRotationError)
+{
+    // A moves along eased X and Z curves and turns 1 degree, so the span is measured;
+    // M's X and Z curves are then made linear, off the composite. Where both deviate,
+    // z, the later component, gives the error.
+    const curve4 easex{90, 5, 100, 60};
+    const curve4 easez{10, 70, 50, 127};
+    const int n = 20;
+    buildtrack(tkA, {{0}, {n, {10, 0, -3}, axisangle(0, 0, 1, 1), lin, easex, lin, easez}});
+    buildtrack(tkB, {{0}, {n}});
+    ASSERT_EQ(mixMAB(1e9f), 2);
+    vmdsetbezierX(mixtrack(tkM).keys, 1, 20, 20, 107, 107);
+    vmdsetbezierZ(mixtrack(tkM).keys, 1, 20, 20, 107, 107);
+    auto deviation = [n](int k, double end, const curve4& c) {
+        const double x = 127.0 * k / n;
+        return std::fabs(end * k / n - end * refcurve(x, c[0], c[1], c[2], c[3]) / 127.0);
+    };
+    float worst = 0.0f;
+    int bothdeviate = 0;
+    for (int k = 1; k < n; k++) {
+        const double dx = deviation(k, 10.0, easex);
+        const double dz = deviation(k, -3.0, easez);
+        int frame = unwritten;
+        float ang = unwrittenf;
+        ASSERT_EQ(measureMAB(&frame, &ang, 0, k), 0);
+        worst = std::max(worst, ang);
+        if (std::fabs(dx - 0.06) < 1e-4 || std::fabs(dz - 0.06) < 1e-4) continue;  // too close to call
+        if (dz > 0.06)
+            EXPECT_NEAR(ang, 90.0 + dz, 2e-4) << "offset " << k;
+        else if (dx > 0.06)
+            EXPECT_NEAR(ang, 90.0 + dx, 2e-4) << "offset " << k;
+        else
+            EXPECT_LT(ang, 0.1) << "offset " << k;
+        if (dx > 0.06 && dz > 0.06 && dx > dz) bothdeviate++;
+    }
+    EXPECT_GT(bothdeviate, 2) << "offsets where the later, smaller deviation wins";
+    int frame = unwritten;
+    float ang = unwrittenf;
+    ASSERT_EQ(measureMAB(&frame, &ang, 0, -1), 0);
+    EXPECT_EQ(ang, worst);
+
+    // A larger admittance hides the deviations; only the small rotation error is left.
+    ErrorAdmittancePosition = 100.0f;
+    ASSERT_EQ(measureMAB(&frame, &ang, 0, -1), 0);
+    EXPECT_LT(ang, 0.1f);
+}
+
+TEST_F(MixError, TurnBackOfTheCompositeGetsAKeyAtTheTurn)
+{
+    // A turns 170 degrees about Z, B hangs at (1, 0, 0): the composite y = sin(angle)
+    // rises to 1 and falls back to 0.17 inside the span.
+    const int n = 20;
+    buildtrack(tkA, {{0}, {n, {0, 0, 0}, axisangle(0, 0, 1, 170)}});
+    buildtrack(tkB, {{0, {1, 0, 0}}, {n, {1, 0, 0}}});
+    copytrack(tkA0, tkA);
+    copytrack(tkB0, tkB);
+    ASSERT_EQ(mixMAB(1e9f), 2);
+    int turn = 0;
+    for (int k = 1; k < n; k++)
+        if (std::sin(170.0 * k / n * pi / 180.0) > std::sin(170.0 * turn / n * pi / 180.0)) turn = k;
+    int frame = unwritten;
+    float ang = unwrittenf;
+    ASSERT_EQ(measureMAB(&frame, &ang, 0, -1), 0);
+    EXPECT_GE(ang, 100.0f);
+    EXPECT_LE(std::abs(frame - turn), 1) << "turn at " << turn;
+
+    // Mixing fresh copies puts its first key there.
+    copytrack(tkA, tkA0);
+    copytrack(tkB, tkB0);
+    mixtrack(tkM).count = 0;
+    ASSERT_GT(mixMAB(99.0f), 2);
+    std::vector<int> frames = framesof(mixtrack(tkM));
+    EXPECT_NE(std::find(frames.begin(), frames.end(), frame), frames.end());
+    EXPECT_EQ(framesof(mixtrack(tkA)), frames);
+    EXPECT_EQ(framesof(mixtrack(tkB)), frames);
+}
+
+TEST_F(MixError, ErrorEqualToTheThresholdInsertsNothing)
+{
+    auto fresh = [] {
+        buildtrack(tkA, {{0}, {20, {0, 0, 0}, axisangle(1, 0, 0, 80), {90, 5, 100, 60}}});
+        buildtrack(tkB, {{0}, {20, {0, 0, 0}, axisangle(0, 1, 0, 50), {10, 70, 50, 127}}});
+        mixtrack(tkM).count = 0;
+    };
+    for (int mode : {0, 3}) {
+        fresh();
+        ASSERT_EQ(mixMAB(1e9f, mode), 2);
+        int frame = 0;
+        float e = 0.0f;
+        ASSERT_EQ(measureMAB(&frame, &e, 0, -1, mode), 0);
+        ASSERT_GT(e, 0.0f);
+        fresh();
+        EXPECT_EQ(mixMAB(e, mode), 2) << "threshold " << e;
+        fresh();
+        EXPECT_GT(mixMAB(std::nextafter(e, 0.0f), mode), 2) << "threshold just below " << e;
+    }
+}
+
+TEST_F(MixError, FailedInsertionMovesOnToTheNextSpan)
+{
+    watchdog limit(60);
+    // Full tracks of keys one frame apart, then one span of 50 frames whose error
+    // calls for a key that no track has room for.
+    bonetrack& a = mixtrack(tkA);
+    bonetrack& b = mixtrack(tkB);
+    for (bonetrack* t : {&a, &b}) {
+        t->count = trackmaxkeys;
+        for (int i = 0; i < trackmaxkeys - 1; i++) {
+            t->keys[i] = makekey("full", i);
+            t->flags[i] = 0xFF;
+        }
+        t->keys[trackmaxkeys - 1] = makekey("full", 32815);
+        t->flags[trackmaxkeys - 1] = 0xFF;
+    }
+    a.keys[trackmaxkeys - 1].rot = axisangle(1, 0, 0, 90);
+    b.keys[trackmaxkeys - 1].pos = vec3{0, 1, 0};
+    bonetrack& m = mixtrack(tkM);
+    m.count = 0;
+    capture();
+    EXPECT_EQ(mixMAB(1.5f), trackmaxkeys);
+    std::string out = captured();
+    const std::string head = "  block memory over capacity. (32767+1 > 32767) \n"
+                             "Err: vmdforcemixinsertkeyframe() (-5) \n"
+                             "errframe=";
+    EXPECT_EQ(out.substr(0, head.size()), head) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    EXPECT_EQ(m.count, trackmaxkeys);
+    EXPECT_EQ(a.count, trackmaxkeys);
+    EXPECT_EQ(b.count, trackmaxkeys);
+    EXPECT_EQ(a.keys[trackmaxkeys - 1].frame, 32815);
+    EXPECT_EQ(m.keys[trackmaxkeys - 2].frame, 32765);
+}

@@ -1,0 +1,261 @@
+// The error of a tuned mix against the exact composite of its two sources, span by
+// span, and the insertion of keys where it errs more than the caller admits.
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "options/options.h"
+#include "toolkit.h"
+#include "trackint.h"
+
+namespace {
+
+constexpr double startratio = 1e-5;        // at or below: a channel takes its start value
+constexpr double endratio = 0.99999;       // at or above: its end value
+constexpr double stilltiny = 1e-7;         // a mix position component whose keys differ less does not move
+constexpr double turntiny = 1e-4;          // moves smaller than this are no turn-back
+constexpr double halfdegrees = 57.29577951308238 / 2.0;  // radians to half the angle in degrees
+constexpr double positionband = 90.0;      // error of a position deviation: 90 + |d|
+constexpr double turnband = 100.0;         // error of a turn-back: 100 + ...
+
+int clampint(std::int64_t v)
+{
+    return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+}
+
+float component(const quat& v, int k)  // k = 1 x, 2 y, 3 z
+{
+    return k == bezierchX ? v.x : k == bezierchY ? v.y : v.z;
+}
+
+// M's own interpolation at u inside its span: rotation and position.
+void mixat(quat* rot, float pos[3], const mixspan& m, float u)
+{
+    const double ud = static_cast<double>(u);
+    const float x = static_cast<float>(127.0 * ud);
+    if (m.rotstill || ud <= startratio) {
+        *rot = m.rot0;
+    } else if (ud >= endratio) {
+        *rot = m.rot1;
+    } else {
+        float y = static_cast<float>(static_cast<double>(bezierinterp(x, m.x1[bezierchR], m.y1[bezierchR],
+                                                                      m.x2[bezierchR], m.y2[bezierchR])) /
+                                     127.0);
+        quatslerp(rot, y, &m.rot0, &m.rot1);
+    }
+    for (int k = bezierchX; k <= bezierchZ; k++) {
+        const float m0 = component(m.pos0, k);
+        const float m1 = component(m.pos1, k);
+        float v;
+        if (std::fabs(static_cast<double>(m1 - m0)) < stilltiny || ud <= startratio) {
+            v = m0;
+        } else if (ud >= endratio) {
+            v = m1;
+        } else {
+            float y = static_cast<float>(static_cast<double>(bezierinterp(x, m.x1[k], m.y1[k], m.x2[k], m.y2[k])) /
+                                         127.0);
+            double yd = static_cast<double>(y);
+            v = static_cast<float>(static_cast<double>(m0) * (1.0 - yd) + static_cast<double>(m1) * yd);
+        }
+        pos[k - 1] = v;
+    }
+}
+
+// The two worst offsets of a span so far: best (E1 at J) and second (E2 at L).
+struct worst {
+    float e1 = -1.0f;
+    std::int64_t j = -1;
+    float e2 = -2.0f;
+    std::int64_t l = -1;
+};
+
+void rank(worst* w, float e, std::int64_t at)
+{
+    if (e > w->e1) {
+        if (w->e1 > w->e2) {
+            w->e2 = w->e1;
+            w->l = w->j;
+        }
+        w->e1 = e;
+        w->j = at;
+    } else if (e > w->e2) {
+        w->e2 = e;
+        w->l = at;
+    }
+}
+
+// A turn-back (or a large deviation) found at r is credited to r - 1, the offset
+// where the composite was last seen going the old way.
+void credit(worst* w, float e, std::int64_t r)
+{
+    if (w->j == r - 1) {
+        if (e > w->e1) w->e1 = e;
+    } else if (w->l == r - 1) {
+        if (e > w->e1) {
+            w->e1 = e;
+            w->j = r - 1;
+            w->e2 = -2.0f;
+            w->l = -1;
+        } else if (e > w->e2) {
+            w->e2 = e;
+        }
+    } else {
+        rank(w, e, r - 1);
+    }
+}
+
+}  // namespace
+
+int vmdmixerrframe(int best, int second, int single)
+{
+    if (single != 0 || second < 0 || std::abs(best - second) < 2) return best;
+    const std::int64_t sum = static_cast<std::int64_t>(best) + second;
+    if (sum % 2 == 0) return static_cast<int>(sum / 2);
+    const std::int64_t lo = sum / 2;  // the two middles: lo and lo + 1 (sum > 0)
+    return static_cast<int>(std::llabs(best - lo) < std::llabs(best - (lo + 1)) ? lo : lo + 1);
+}
+
+int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                        const bonekey* B, int countB, int blkno, int calframeN, int mode)
+{
+    const int i = blkno;
+    if (countA != countB) {
+        std::printf("Err: maxarmblock (%d) != maxtwistblock (%d) \n", countA, countB);
+        return -1;
+    }
+    if (countM != countA) {
+        std::printf("Err: maxmixblock (%d) != maxarmblock (%d) \n", countM, countA);
+        return -1;
+    }
+    if (i < 0) {
+        std::printf("Err: blkno<0. (%d) \n", i);
+        return -1;
+    }
+    if (i >= countM - 1) {
+        std::printf("Err: (blkno+1)>(maxmixblocknow-1). (%d) \n", i);
+        return -1;
+    }
+    const std::int64_t n = static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame;
+    const bool single = calframeN >= 0;
+    if (single && calframeN > n) {
+        std::printf("Err: calframeN is not in ((%d) 0 <= %d <= %d (%d)). \n", i, calframeN, clampint(n), i + 1);
+        return -1;
+    }
+    // A span of one frame has no inner frame (nor has one of no frames, whose keys
+    // share a frame: nothing to divide by).
+    if (n <= 1) {
+        *errframe = 0;
+        *errang = 0.0f;
+        return 0;
+    }
+
+    mixspan m;
+    mixspan a;
+    mixspan b;
+    mixgetspan(&m, M, i);
+    mixgetspan(&a, A, i);
+    mixgetspan(&b, B, i);
+    if (m.rotstill && a.rotstill && b.rotstill) {
+        *errframe = 0;
+        *errang = 0.0f;
+        return 0;
+    }
+
+    const float nf = static_cast<float>(n);
+    const std::int64_t first = single ? calframeN : 1;
+    const std::int64_t last = single ? calframeN : n - 1;
+    worst w;
+    float firstv[3] = {0.0f, 0.0f, 0.0f};  // the composite position at the first offset examined
+    float prevv[3] = {0.0f, 0.0f, 0.0f};   // and at the previous one
+    for (std::int64_t r = first; r <= last; r++) {
+        const float u = static_cast<float>(r) / nf;
+        float ratios[4];
+        quat q;
+        float v[3];
+        mixspanprogress(ratios, &q, v, u, &a, &b, mode);
+        quat mrot;
+        float mpos[3];
+        mixat(&mrot, mpos, m, u);
+
+        float e = static_cast<float>(static_cast<double>(quatanglebetween(&mrot, &q)) * halfdegrees);
+        for (int k = 0; k < 3; k++) {
+            float d = std::fabs(mpos[k] - v[k]);
+            if (d > ErrorAdmittancePosition) e = static_cast<float>(positionband + static_cast<double>(d));
+        }
+        if (r > first) {
+            for (int k = 0; k < 3; k++) {
+                const double vk = static_cast<double>(v[k]);
+                const double wk = static_cast<double>(firstv[k]);
+                const double dv = static_cast<double>(v[k] - prevv[k]);
+                if ((vk > wk + turntiny && dv < -turntiny) || (vk < wk - turntiny && dv > turntiny)) {
+                    const float m0 = component(m.pos0, k + 1);
+                    const float m1 = component(m.pos1, k + 1);
+                    e = static_cast<float>(turnband + static_cast<double>(std::fabs(v[k] - m0)) +
+                                           static_cast<double>(std::fabs(m1 - v[k])));
+                }
+            }
+            if (static_cast<double>(e) >= turnband) credit(&w, e, r);
+        } else {
+            for (int k = 0; k < 3; k++) firstv[k] = v[k];
+        }
+        rank(&w, e, r);
+        for (int k = 0; k < 3; k++) prevv[k] = v[k];
+    }
+    *errang = w.e1;
+    *errframe = vmdmixerrframe(clampint(w.j), clampint(w.l), single ? 1 : 0);
+    return 0;
+}
+
+int vmdmixspanerror(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                    const bonekey* B, int countB, int blkno, int calframeN)
+{
+    return vmdmixspanerrorcore(errframe, errang, M, countM, A, countA, B, countB, blkno, calframeN, 0);
+}
+
+int vmdmixspanerrorFWD(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                       const bonekey* B, int countB, int blkno, int calframeN)
+{
+    return vmdmixspanerrorcore(errframe, errang, M, countM, A, countA, B, countB, blkno, calframeN, 3);
+}
+
+int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                  std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
+                  int mode)
+{
+    // Every insertion cuts span i at an inner frame and every failure moves on to the
+    // next span, so the loop ends: after at most one pass plus one measurement per
+    // key added.
+    int i = 0;
+    while (i < *countM) {
+        if (i == *countM - 1 || static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame <= 1) {
+            i++;
+            continue;
+        }
+        int errframe = 0;
+        float errang = 0.0f;
+        vmdmixspanerrorcore(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode);
+        if (!(errang > threshold)) {
+            i++;
+            continue;
+        }
+        const std::int64_t n = static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame;
+        std::int64_t f = errframe;
+        if (f == 0) f = 1;
+        if (f == n) f = n - 1;
+        int blk = i;
+        int rc = vmdforcemixinsertkeyframe(&blk, M, countM, flagsM, A, countA, flagsA, B, countB, flagsB, threshold,
+                                           static_cast<int>(A[i].frame + f), mode);
+        if (rc < 0) {
+            // The span did not shrink: measuring it again would find the same error
+            // for ever, so the next span follows and the tracks stay as they were.
+            std::printf("Err: vmdforcemixinsertkeyframe() (%d) \n", rc);
+            std::printf("errframe=%d errang=%g \n", errframe, static_cast<double>(errang));
+            i++;
+            continue;
+        }
+        if (blk != i) std::printf("fi(%d): changed to (%d). \n", i, blk);
+        // i stays: span i, now ending at the new key, is measured again.
+    }
+    return 0;
+}
