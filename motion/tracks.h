@@ -26,8 +26,8 @@ struct bonetrack {
 extern bonetrack bonetracks[];  // trackcount entries, in the order of trackid
 extern bonetrack worktracks[];  // worktrackcount entries, in the order of worktrackid
 
-// Per-frame rotations of the left and right arm; entry k is the rotation at the
-// track's first key frame + k.
+// Per-frame rotations of the left and right arm, the parents of the elbow steps;
+// filled by the driver before the separation (see vmdbakeparentrots).
 constexpr int framerotslots = 131072;
 extern quat leftarmframerot[framerotslots];
 extern quat rightarmframerot[framerotslots];

@@ -29,3 +29,7 @@ int vmdsetupwritepathW(const char16_t* path);
 int vmdsetupread(const char* path, const char16_t* pathW, std::uint8_t usewide);
 int vmdsetupreadpath(const char* path);
 int vmdsetupreadpathW(const char16_t* path);
+
+// Writes the four built-in twist axes of the standard model into twistaxisLA,
+// twistaxisLH, twistaxisRA and twistaxisRH; their set flags stay as they are.
+void twistaxessetbuiltin();

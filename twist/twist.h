@@ -185,3 +185,99 @@ float armsplitrealfulls(float angfold, float fulls, float realtang, float* sleev
 // sleeve blend of SleeveMode and kSLV.
 float armsplitfang(float realfulls, float hingeoffset, float realtang, float angfold, float sleevefulls,
                    std::int32_t mode);
+
+#include "motion/motion.h"  // bonekey, for the separation below
+
+// Per-key twist separation: the roll of every key of a bone track moves into the
+// track of its twist bone. The twist track is rebuilt with one key per source key
+// (same frame, flag, position and X, Y, Z curves; name twistname) holding the
+// twist; the source key keeps the rest. Between two keys whose rotations differ
+// the rotation curves of both tracks are refitted so that the two motions played
+// together follow the source's motion. Modes: 0 (rot = rest * twist), 3, 0xEC and
+// 0xEF (rot = twist * rest; 0xEC and 0xEF with the running estimate of the elbow
+// split and side 12 or 3), 0xFF (the roll about Y, rot = twist * rest). A key at
+// frame f is split with parentrots[f] and a sample at frame b with parentrots[b],
+// each index limited to 0 .. parentlast (a parentlast below 0 counts as 0): the
+// list holds at least one entry. The first old twist key at or after convFromFrame
+// (when it is the old track's first key) is multiplied in front of the first new
+// twist. The elbow and sleeve modes watch the estimate and add jump reports and
+// abnormal frames to the run's twist report. Keys must be in rising frame order; a
+// span of no or negative length is left as an unchanged one. A fitted curve that
+// comes out undefined (a damaged rotation) is written linear (20, 20, 107, 107).
+// count < 1 empties the twist track. A mode outside the five, or 0xEC or 0xEF
+// without side 12 or 3, changes nothing. Returns the new twist count minus the old.
+std::int32_t vmdseparatetwistcore(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                  const quat* axis2, const char* twistname, float ratio, bonekey* twistkeys,
+                                  std::int32_t* twistcount, std::uint8_t* twistflags, std::int32_t mode,
+                                  std::int8_t side, float hingeoffset, const quat* parentrots,
+                                  std::int32_t parentlast);
+// The wrappers of the core, each with its mode and side; those without a parent
+// list pass the identity as the only entry, those without axis2 pass a copy of axis.
+// Yaxis: mode 0xFF about (0, 1, 0), ratio 1.
+std::int32_t vmdseparatetwistYaxis(bonekey* keys, std::int32_t count, std::uint8_t* flags, const char* twistname,
+                                   bonekey* twistkeys, std::int32_t* twistcount, std::uint8_t* twistflags);
+std::int32_t vmdseparatetwistStd(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                 const char* twistname, float ratio, bonekey* twistkeys, std::int32_t* twistcount,
+                                 std::uint8_t* twistflags);
+std::int32_t vmdseparatetwistFWD(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                 const char* twistname, float ratio, bonekey* twistkeys, std::int32_t* twistcount,
+                                 std::uint8_t* twistflags);
+std::int32_t vmdseparatetwistElbowL(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                    const char* twistname, float ratio, float hingeoffset, bonekey* twistkeys,
+                                    std::int32_t* twistcount, std::uint8_t* twistflags, const quat* parentrots,
+                                    std::int32_t parentlast);
+std::int32_t vmdseparatetwistElbowR(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                    const char* twistname, float ratio, float hingeoffset, bonekey* twistkeys,
+                                    std::int32_t* twistcount, std::uint8_t* twistflags, const quat* parentrots,
+                                    std::int32_t parentlast);
+std::int32_t vmdseparatetwistSleeveL(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                     const quat* axis2, const char* twistname, float ratio, float hingeoffset,
+                                     bonekey* twistkeys, std::int32_t* twistcount, std::uint8_t* twistflags,
+                                     const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdseparatetwistSleeveR(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                     const quat* axis2, const char* twistname, float ratio, float hingeoffset,
+                                     bonekey* twistkeys, std::int32_t* twistcount, std::uint8_t* twistflags,
+                                     const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdseparatetwistUnlimitL(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                      const char* twistname, float ratio, float hingeoffset, bonekey* twistkeys,
+                                      std::int32_t* twistcount, std::uint8_t* twistflags);
+std::int32_t vmdseparatetwistUnlimitR(bonekey* keys, std::int32_t count, std::uint8_t* flags, const quat* axis,
+                                      const char* twistname, float ratio, float hingeoffset, bonekey* twistkeys,
+                                      std::int32_t* twistcount, std::uint8_t* twistflags);
+
+// The abnormal-pose watch of one elbow or sleeve separation: it follows the keys
+// whose roll lay in the window [-45, 120] degrees and the networks' signs after
+// them, and when the estimate jumps it reports the stretch and, when the hand value
+// crossed 37.5 degrees, the frames where the pose is abnormal. Frames are -1 for none.
+struct twistwatchstate {
+    std::uint8_t prevInRange;        // 0xFF: the previous key lay in the window
+    std::int32_t lastInRangeFrame;   // the latest key in the window
+    float lastInRangeHand;           // degrees: lastHand after it
+    std::int32_t runStartFrame;      // lastInRangeFrame as the current in-window run began
+    float handBefore;                // degrees: lastInRangeHand as that run began
+    float handAfter;                 // degrees: lastHand after the run's first key
+    std::int32_t pLast, mLast;       // end of the row of keys with foutP (foutM) > 0 right after a key in the window
+    std::int32_t pFirst, mFirst;     // first key with foutP (foutM) > 0 after a key in the window
+    std::uint8_t trackP, trackM;     // 0xFF: pLast (mLast) still followed
+    std::uint8_t pendP, pendM;       // 0xFF: pFirst (mFirst) still open
+    std::int32_t pLastF, mLastF, pFirstF, mFirstF;  // the four above, frozen as a run in the window began
+};
+// The initial watch: every frame -1, every hand value 0, nothing followed. Returns 0.
+int twistwatchinit(twistwatchstate* w);
+// One next-key split's reports: the key's frame, tanginrange, nnused, foutP and
+// foutM, lastHand as the split left it and the jump frame it stored (-1 none). A
+// jump in mode 0xEC or 0xEF on side 12 or 3, at a frame not in the side's reset
+// list and while numtwistwarn <= 29, adds the frames line and a diagnosis line to
+// twistwarnlist and twistwarnlistdlg, and an abnormal frame to the side's list
+// (while it holds fewer than 64). Returns 0.
+int twistwatchstep(twistwatchstate* w, std::int32_t frame, std::uint8_t tanginrange, std::uint8_t nnused,
+                   float foutP, float foutM, float lastHand, std::int32_t jumpframe, std::int32_t mode,
+                   std::int8_t side);
+
+// table[f] := the rotation of the track at frame f (canonical), for f = 0 .. n with
+// n the last key's frame limited to 0 .. tablesize - 1; frames before the first key
+// take the first key, later entries the rotation at n. An empty track gives the
+// identity everywhere and n = 0. *lastindex := n, the last index whose entry is the
+// track's own. Returns 0; -1 with nothing written when tablesize < 1.
+int vmdbakeparentrots(const bonekey* keys, std::int32_t count, quat* table, std::int32_t tablesize,
+                      std::int32_t* lastindex);

@@ -1,4 +1,690 @@
-int main()
+// twisttool: the per-key twist separation on a real motion, for tests.
+//
+//   twisttool sep [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd
+//     The separation as the separator's default run does it: default settings, the
+//     twist axes of FILE (vmdsetup.ini) or the built-in ones, IN loaded fresh with
+//     the duplicate frames of the arm tracks removed, the plain split of each arm
+//     into its arm twist, the parent-arm tables, the plain split of each elbow into
+//     its hand twist, then OUT written with IN as the source. Exit status: the first
+//     non-zero result & 0xFF.
+//
+//   twisttool check [--axes FILE] IN.vmd OUT.vmd
+//     An outside check of OUT against IN with its own VMD parser, products, slerp
+//     and curve evaluation in double (nothing of the toolkit or the twist library).
+//     Exit status 0 when every check holds, 1 when one fails, 2 for bad arguments.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "motion/motion.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "support/support.h"
+#include "toolkit/toolkit.h"
+#include "twist/twist.h"
+
+namespace {
+
+int usage()
 {
+    std::fprintf(stderr,
+                 "usage: twisttool sep [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
+                 "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n");
+    return 2;
+}
+
+struct cmdargs {
+    const char* axes = nullptr;
+    int level = 0;
+    const char* in = nullptr;
+    const char* out = nullptr;
+};
+
+bool parseargs(int argc, char** argv, bool levelallowed, cmdargs* a)
+{
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-'; i++) {
+        if (std::strcmp(argv[i], "--axes") == 0 && i + 1 < argc) {
+            a->axes = argv[++i];
+        } else if (levelallowed && std::strcmp(argv[i], "-D") == 0 && i + 1 < argc) {
+            a->level = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        } else {
+            return false;
+        }
+    }
+    if (argc - i != 2) return false;
+    a->in = argv[i];
+    a->out = argv[i + 1];
+    return true;
+}
+
+// The axes of FILE, or the built-in ones when there is no FILE or the reader
+// refuses it; true when FILE gave them.
+bool loadaxes(const char* file, void (*builtin)())
+{
+    if (file != nullptr && vmdsetupreadpath(file) == 0) return true;
+    builtin();
+    return false;
+}
+
+void printaxes(const char* file, bool fromfile)
+{
+    if (fromfile)
+        std::printf("twisttool: axes from %s\n", file);
+    else
+        std::printf("twisttool: built-in axes\n");
+    const struct {
+        const char* key;
+        const quat* axis;
+    } axes[4] = {{"LA", &twistaxisLA}, {"LH", &twistaxisLH}, {"RA", &twistaxisRA}, {"RH", &twistaxisRH}};
+    for (const auto& a : axes) {
+        double x = a.axis->x, y = a.axis->y, z = a.axis->z;
+        double len = std::sqrt(x * x + y * y + z * z);
+        if (len > 0.0) {
+            x /= len;
+            y /= len;
+            z /= len;
+        }
+        std::printf("twisttool: %s %.6f %.6f %.6f\n", a.key, x, y, z);
+    }
+}
+
+// ---- sep -------------------------------------------------------------------------
+
+// A twist track holds twist keys: three keys or more reaching frame 2, or a key
+// that moves the bone.
+bool holdstwistkeys(std::int32_t count, std::int32_t maxframe, std::uint8_t moved)
+{
+    return (count >= 3 && maxframe >= 2) || moved != 0;
+}
+
+const char* twistname(const char* found, const char* standard)
+{
+    return found[0] != '\0' ? found : standard;
+}
+
+int runsep(const cmdargs& a)
+{
+    setoptiondefaults();
+    Info.displayLevel = static_cast<std::int8_t>(a.level);
+    nninit();
+
+    bool fromfile = loadaxes(a.axes, twistaxessetbuiltin);
+    printaxes(a.axes, fromfile);
+
+    int first = 0;
+    int rc = vmdreadpath(a.in, 0);
+    if (rc == 0) {
+        if (numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
+        rc = vmdreadfromMEM();
+    }
+    if (rc != 0) {
+        vmdfreeblockmem();
+        std::printf("twisttool: result=%d\n", rc);
+        return plat_exitstatus(rc);
+    }
+
+    vmdcleandupkeyframe(LeftArm, &maxleftarmblock, LeftArmFlag);
+    vmdcleandupkeyframe(LeftArmTwist, &maxleftarmtwistblock, LeftArmTwistFlag);
+    vmdcleandupkeyframe(LeftElbow, &maxleftelbowblock, LeftElbowFlag);
+    vmdcleandupkeyframe(LeftHandTwist, &maxlefthandtwistblock, LeftHandTwistFlag);
+    vmdcleandupkeyframe(RightArm, &maxrightarmblock, RightArmFlag);
+    vmdcleandupkeyframe(RightArmTwist, &maxrightarmtwistblock, RightArmTwistFlag);
+    vmdcleandupkeyframe(RightElbow, &maxrightelbowblock, RightElbowFlag);
+    vmdcleandupkeyframe(RightHandTwist, &maxrighthandtwistblock, RightHandTwistFlag);
+
+    const struct {
+        const char* label;
+        std::int32_t count, maxframe;
+        std::uint8_t moved;
+    } twists[4] = {
+        {"LeftArmTwist", maxleftarmtwistblock, leftarmtwistmaxframe, leftarmtwistmoved},
+        {"LeftHandTwist", maxlefthandtwistblock, lefthandtwistmaxframe, lefthandtwistmoved},
+        {"RightArmTwist", maxrightarmtwistblock, rightarmtwistmaxframe, rightarmtwistmoved},
+        {"RightHandTwist", maxrighthandtwistblock, righthandtwistmaxframe, righthandtwistmoved},
+    };
+    for (const auto& t : twists)
+        if (holdstwistkeys(t.count, t.maxframe, t.moved))
+            std::printf("twisttool: %s holds twist keys; the driver mixes them back first\n", t.label);
+
+    const char* namela = twistname(LeftArmTwistName, "左腕捩"_sj);
+    const char* namera = twistname(RightArmTwistName, "右腕捩"_sj);
+    const char* namelh = twistname(LeftHandTwistName, "左手捩"_sj);
+    const char* namerh = twistname(RightHandTwistName, "右手捩"_sj);
+
+    vmdseparatetwistStd(LeftArm, maxleftarmblock, LeftArmFlag, &twistaxisLA, namela, kLA, LeftArmTwist,
+                        &maxleftarmtwistblock, LeftArmTwistFlag);
+    std::printf("twisttool: LeftArm %d keys -> LeftArmTwist %d keys\n", static_cast<int>(maxleftarmblock),
+                static_cast<int>(maxleftarmtwistblock));
+    vmdseparatetwistStd(RightArm, maxrightarmblock, RightArmFlag, &twistaxisRA, namera, kRA, RightArmTwist,
+                        &maxrightarmtwistblock, RightArmTwistFlag);
+    std::printf("twisttool: RightArm %d keys -> RightArmTwist %d keys\n", static_cast<int>(maxrightarmblock),
+                static_cast<int>(maxrightarmtwistblock));
+
+    std::int32_t leftlast = 0, rightlast = 0;
+    vmdbakeparentrots(LeftArm, maxleftarmblock, leftarmframerot, framerotslots, &leftlast);
+    vmdbakeparentrots(RightArm, maxrightarmblock, rightarmframerot, framerotslots, &rightlast);
+    std::printf("twisttool: parent tables left last=%d right last=%d\n", static_cast<int>(leftlast),
+                static_cast<int>(rightlast));
+
+    vmdseparatetwistStd(LeftElbow, maxleftelbowblock, LeftElbowFlag, &twistaxisLH, namelh, kLH, LeftHandTwist,
+                        &maxlefthandtwistblock, LeftHandTwistFlag);
+    std::printf("twisttool: LeftElbow %d keys -> LeftHandTwist %d keys\n", static_cast<int>(maxleftelbowblock),
+                static_cast<int>(maxlefthandtwistblock));
+    vmdseparatetwistStd(RightElbow, maxrightelbowblock, RightElbowFlag, &twistaxisRH, namerh, kRH, RightHandTwist,
+                        &maxrighthandtwistblock, RightHandTwistFlag);
+    std::printf("twisttool: RightElbow %d keys -> RightHandTwist %d keys\n", static_cast<int>(maxrightelbowblock),
+                static_cast<int>(maxrighthandtwistblock));
+
+    orgnumdat = numdat;
+    rc = vmdmixcopy_org();
+    if (rc != 0) first = rc;
+    if (first == 0) {
+        rc = vmdwritepath(a.out, a.in);
+        if (rc != 0) first = rc;
+    }
+    vmdfreeblockmem();
+    std::printf("twisttool: result=%d\n", first);
+    return plat_exitstatus(first);
+}
+
+// ---- check -----------------------------------------------------------------------
+
+// The built-in twist axes of the standard model (x, y, z), the check's own copy.
+void checkbuiltinaxes()
+{
+    twistaxisLA = quat{0.22654f, -0.158278f, -0.0f, 0.961055f};
+    twistaxisLH = quat{0.288649f, -0.247435f, -0.000899802f, 0.924909f};
+    twistaxisRA = quat{0.311656f, 0.217746f, -0.0f, 0.924908f};
+    twistaxisRH = quat{0.154554f, 0.132486f, 0.000481796f, 0.97906f};
+}
+
+struct qd {
+    double x, y, z, w;
+};
+
+struct key {
+    std::int32_t frame;
+    float pos[3];
+    float rot[4];
+    std::uint8_t interp[64];
+};
+
+// Bone records of one name, and the whole file's other records as comparable texts.
+struct vmdfile {
+    std::string header;  // signature and model name, 50 bytes
+    std::map<std::string, std::vector<key>> bones;  // by name, in file order
+    std::vector<std::string> otherbones, morphs, cameras, lights, shadows, showiks;
+};
+
+struct reader {
+    const std::string& d;
+    std::size_t pos = 0;
+    bool bad = false;
+    bool has(std::size_t n) const { return d.size() - pos >= n; }
+    std::uint32_t u32()
+    {
+        if (!has(4)) {
+            bad = true;
+            return 0;
+        }
+        std::uint32_t v = 0;
+        for (int k = 3; k >= 0; k--) v = v << 8 | static_cast<unsigned char>(d[pos + static_cast<std::size_t>(k)]);
+        pos += 4;
+        return v;
+    }
+    float f32()
+    {
+        std::uint32_t v = u32();
+        float f;
+        std::memcpy(&f, &v, sizeof f);
+        return f;
+    }
+    std::uint8_t u8()
+    {
+        if (!has(1)) {
+            bad = true;
+            return 0;
+        }
+        return static_cast<std::uint8_t>(d[pos++]);
+    }
+    std::string bytes(std::size_t n)
+    {
+        if (!has(n)) {
+            bad = true;
+            return {};
+        }
+        std::string s = d.substr(pos, n);
+        pos += n;
+        return s;
+    }
+};
+
+std::string cutname(const std::string& s)
+{
+    return s.substr(0, s.find('\0'));
+}
+
+// A float as a number: -0 and 0 read the same, and the text tells every float apart.
+std::string num(float f)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g ", f == 0.0f ? 0.0 : static_cast<double>(f));
+    return buf;
+}
+
+std::string whole(long v)
+{
+    return std::to_string(v) + " ";
+}
+
+// The count of a section; a file may end after any whole section.
+bool sectioncount(reader& r, std::uint32_t* n)
+{
+    *n = 0;
+    if (r.pos == r.d.size()) return true;
+    *n = r.u32();
+    return !r.bad;
+}
+
+bool parsevmd(const std::string& path, vmdfile* v, std::string* err)
+{
+    std::FILE* fp = std::fopen(path.c_str(), "rb");
+    if (fp == nullptr) {
+        *err = "cannot open " + path;
+        return false;
+    }
+    std::string d;
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, fp)) > 0;) d.append(buf, n);
+    std::fclose(fp);
+
+    reader r{d};
+    v->header = r.bytes(50);
+    std::uint32_t n = r.u32();
+    if (r.bad || n > d.size() / 111) {
+        *err = path + ": bad header";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < n; i++) {
+        std::string name = cutname(r.bytes(15));
+        key k;
+        k.frame = static_cast<std::int32_t>(r.u32());
+        for (float& p : k.pos) p = r.f32();
+        for (float& q : k.rot) q = r.f32();
+        std::string ip = r.bytes(64);
+        if (r.bad) break;
+        std::memcpy(k.interp, ip.data(), 64);
+        v->bones[name].push_back(k);
+    }
+    if (sectioncount(r, &n))
+        for (std::uint32_t i = 0; i < n && !r.bad; i++) {
+            std::string s = cutname(r.bytes(15)) + " ";
+            s += whole(static_cast<std::int32_t>(r.u32()));
+            s += num(r.f32());
+            v->morphs.push_back(s);
+        }
+    if (!r.bad && sectioncount(r, &n))
+        for (std::uint32_t i = 0; i < n && !r.bad; i++) {
+            std::string s = whole(static_cast<std::int32_t>(r.u32()));
+            for (int k = 0; k < 7; k++) s += num(r.f32());
+            for (int k = 0; k < 24; k++) s += whole(r.u8());
+            s += whole(static_cast<long>(r.u32()));
+            s += whole(r.u8());
+            v->cameras.push_back(s);
+        }
+    if (!r.bad && sectioncount(r, &n))
+        for (std::uint32_t i = 0; i < n && !r.bad; i++) {
+            std::string s = whole(static_cast<std::int32_t>(r.u32()));
+            for (int k = 0; k < 6; k++) s += num(r.f32());
+            v->lights.push_back(s);
+        }
+    if (!r.bad && sectioncount(r, &n))
+        for (std::uint32_t i = 0; i < n && !r.bad; i++) {
+            std::string s = whole(static_cast<std::int32_t>(r.u32()));
+            s += whole(r.u8());
+            s += num(r.f32());
+            v->shadows.push_back(s);
+        }
+    if (!r.bad && sectioncount(r, &n))
+        for (std::uint32_t i = 0; i < n && !r.bad; i++) {
+            std::string s = whole(static_cast<std::int32_t>(r.u32()));
+            s += whole(r.u8());
+            std::uint32_t entries = r.u32();
+            s += whole(static_cast<long>(entries));
+            for (std::uint32_t e = 0; e < entries && !r.bad && r.has(21); e++) {
+                s += cutname(r.bytes(20)) + " ";
+                s += whole(r.u8());
+            }
+            v->showiks.push_back(s);
+        }
+    if (r.bad) {
+        *err = path + ": a record is cut short";
+        return false;
+    }
+    return true;
+}
+
+// The rest of the bones, every record as a text, for the multiset comparison.
+void collectotherbones(vmdfile* v, const std::vector<std::string>& skip)
+{
+    for (const auto& [name, keys] : v->bones) {
+        if (std::find(skip.begin(), skip.end(), name) != skip.end()) continue;
+        for (const key& k : keys) {
+            std::string s = name + " " + whole(k.frame);
+            for (float p : k.pos) s += num(p);
+            for (float q : k.rot) s += num(q);
+            for (std::uint8_t b : k.interp) s += whole(b);
+            v->otherbones.push_back(s);
+        }
+    }
+}
+
+// A track in frame order (stable; of keys at one frame the last one read stays).
+std::vector<key> trackof(const vmdfile& v, const std::string& name)
+{
+    auto it = v.bones.find(name);
+    if (it == v.bones.end()) return {};
+    std::vector<key> t = it->second;
+    std::stable_sort(t.begin(), t.end(), [](const key& a, const key& b) { return a.frame < b.frame; });
+    std::vector<key> out;
+    for (const key& k : t) {
+        if (!out.empty() && out.back().frame == k.frame)
+            out.back() = k;
+        else
+            out.push_back(k);
+    }
+    return out;
+}
+
+qd rotof(const key& k)
+{
+    qd q{k.rot[0], k.rot[1], k.rot[2], k.rot[3]};
+    if (q.w < 0.0) q = qd{-q.x, -q.y, -q.z, -q.w};
+    return q;
+}
+
+qd mul(const qd& p, const qd& q)
+{
+    return qd{p.w * q.x + p.x * q.w + p.y * q.z - p.z * q.y, p.w * q.y + p.y * q.w + p.z * q.x - p.x * q.z,
+              p.w * q.z + p.z * q.w + p.x * q.y - p.y * q.x, p.w * q.w - p.x * q.x - p.y * q.y - p.z * q.z};
+}
+
+// Degrees between two rotations: 2 acos(|p.q|), of both made unit length first (the
+// keys of a file are unit only to a few float steps, which near |p.q| = 1 would read
+// as tenths of a degree).
+double angle(const qd& p, const qd& q)
+{
+    double lp = std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z + p.w * p.w);
+    double lq = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    if (lp == 0.0 || lq == 0.0) return 180.0;
+    double d = std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w) / (lp * lq);
+    return 2.0 * std::acos(std::min(1.0, d)) * 180.0 / 3.141592653589793;
+}
+
+double bez(double t, double p1, double p2)
+{
+    double s = 1.0 - t;
+    return 3.0 * s * s * t * p1 + 3.0 * s * t * t * p2 + t * t * t * 127.0;
+}
+
+// The rotation curve of key k (the span ending at it) at the time x (0..127).
+double curveat(const key& k, double x)
+{
+    double x1 = k.interp[33], y1 = k.interp[7], x2 = k.interp[11], y2 = k.interp[15];
+    double lo = 0.0, hi = 1.0;
+    for (int i = 0; i < 60; i++) {
+        double m = (lo + hi) / 2.0;
+        if (bez(m, x1, x2) < x)
+            lo = m;
+        else
+            hi = m;
+    }
+    return bez((lo + hi) / 2.0, y1, y2) / 127.0;
+}
+
+qd slerp(qd a, qd b, double s)
+{
+    double d = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (d < 0.0) {
+        b = qd{-b.x, -b.y, -b.z, -b.w};
+        d = -d;
+    }
+    double wa, wb;
+    if (d > 0.9999999) {
+        wa = 1.0 - s;
+        wb = s;
+    } else {
+        double th = std::acos(d);
+        wa = std::sin((1.0 - s) * th) / std::sin(th);
+        wb = std::sin(s * th) / std::sin(th);
+    }
+    return qd{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
+}
+
+// The track at frame f as a player shows it.
+qd sample(const std::vector<key>& t, double f)
+{
+    if (t.empty()) return qd{0.0, 0.0, 0.0, 1.0};
+    if (f <= t.front().frame) return rotof(t.front());
+    if (f >= t.back().frame) return rotof(t.back());
+    std::size_t i = 0;
+    while (i + 1 < t.size() && t[i + 1].frame <= f) i++;
+    double n = static_cast<double>(t[i + 1].frame) - t[i].frame;
+    double x = 127.0 * (f - t[i].frame) / n;
+    return slerp(rotof(t[i]), rotof(t[i + 1]), curveat(t[i + 1], x));
+}
+
+// Curve values of a channel (x1, y1, x2, y2) in the interpolation block.
+constexpr int curvebytes[4][4] = {{33, 7, 11, 15}, {0, 4, 8, 12}, {1, 5, 9, 13}, {32, 6, 10, 14}};
+
+bool sameposcurves(const key& a, const key& b)
+{
+    for (int k = 0; k < 3; k++)
+        if (a.pos[k] != b.pos[k]) return false;
+    for (int ch = 1; ch < 4; ch++)
+        for (int v = 0; v < 4; v++)
+            if (a.interp[curvebytes[ch][v]] != b.interp[curvebytes[ch][v]]) return false;
+    return true;
+}
+
+bool curvesinrange(const key& k)
+{
+    for (const auto& ch : curvebytes)
+        for (int b : ch)
+            if (k.interp[b] > 127) return false;
+    return true;
+}
+
+bool bytesinrange(const key& k)
+{
+    for (std::uint8_t b : k.interp)
+        if (b > 127) return false;
+    return true;
+}
+
+bool islinear(const key& k)
+{
+    return k.interp[33] == 20 && k.interp[7] == 20 && k.interp[11] == 107 && k.interp[15] == 107;
+}
+
+struct checkedpair {
+    const char* label;
+    const char* bone;
+    const char* twist;
+    const quat* axis;
+};
+
+// Checks one bone and its twist bone; the first failure goes to *fail.
+void checkpair(const checkedpair& p, const vmdfile& in, const vmdfile& out, std::string* fail)
+{
+    auto failed = [&](const std::string& what, long frame) {
+        if (fail->empty()) *fail = std::string(p.label) + " " + what + " at " + std::to_string(frame);
+    };
+    const std::vector<key> ib = trackof(in, p.bone);
+    const std::vector<key> ob = trackof(out, p.bone);
+    const std::vector<key> ot = trackof(out, p.twist);
+    double ax = p.axis->x, ay = p.axis->y, az = p.axis->z;
+    double alen = std::sqrt(ax * ax + ay * ay + az * az);
+    ax /= alen;
+    ay /= alen;
+    az /= alen;
+
+    // Frames: the twist track has the bone's frames, and the bone every frame of IN.
+    auto itb = out.bones.find(p.bone);
+    auto itt = out.bones.find(p.twist);
+    std::size_t rawbone = itb == out.bones.end() ? 0 : itb->second.size();
+    std::size_t rawtwist = itt == out.bones.end() ? 0 : itt->second.size();
+    if (rawbone != ob.size()) failed("duplicate bone frame", 0);
+    if (rawtwist != ot.size() || ot.size() != ob.size()) failed("twist key count", static_cast<long>(ot.size()));
+    for (std::size_t i = 0; i < ob.size() && i < ot.size(); i++)
+        if (ob[i].frame != ot[i].frame) failed("twist frame", ot[i].frame);
+    std::map<std::int32_t, const key*> inat;
+    for (const key& k : ib) inat[k.frame] = &k;
+    std::map<std::int32_t, std::size_t> outat;
+    for (std::size_t i = 0; i < ob.size(); i++) outat[ob[i].frame] = i;
+    for (const key& k : ib)
+        if (outat.find(k.frame) == outat.end()) failed("missing IN frame", k.frame);
+    int added = static_cast<int>(ob.size()) - static_cast<int>(ib.size());
+
+    bool inbytes = true;
+    for (const key& k : ib) inbytes = inbytes && bytesinrange(k);
+
+    double keyerr = 0.0, axiserr = 0.0, rollerr = 0.0;
+    for (std::size_t i = 0; i < ob.size(); i++) {
+        const key& b = ob[i];
+        const key* t = i < ot.size() ? &ot[i] : nullptr;
+        qd comp = t != nullptr ? mul(rotof(b), rotof(*t)) : rotof(b);
+        auto known = inat.find(b.frame);
+        double err = angle(comp, known != inat.end() ? rotof(*known->second) : sample(ib, b.frame));
+        bool held = known != inat.end();
+        if (!held) {
+            // An added key inside a span with a curved rotation is not held to the bound.
+            auto nextin = std::upper_bound(ib.begin(), ib.end(), b.frame,
+                                           [](std::int32_t f, const key& k) { return f < k.frame; });
+            held = nextin == ib.begin() || nextin == ib.end() || islinear(*nextin);
+        }
+        if (held) {
+            keyerr = std::max(keyerr, err);
+            if (err > 0.05) failed("composition", b.frame);
+        } else if (err > 0.05) {
+            std::printf("far %s %d angle=%.4f\n", p.label, static_cast<int>(b.frame), err);
+        }
+
+        double bx = b.rot[0], by = b.rot[1], bz = b.rot[2];
+        double roll = std::fabs(bx * ax + by * ay + bz * az);
+        rollerr = std::max(rollerr, roll);
+        if (roll > 2e-5) failed("roll left on the bone", b.frame);
+
+        if (known != inat.end() && !sameposcurves(b, *known->second)) failed("bone position or curve", b.frame);
+        if (!curvesinrange(b) || (inbytes && !bytesinrange(b))) failed("bone curve value", b.frame);
+        if (t != nullptr) {
+            double tx = t->rot[0], ty = t->rot[1], tz = t->rot[2];
+            double cx = ty * az - tz * ay, cy = tz * ax - tx * az, cz = tx * ay - ty * ax;
+            double off = std::sqrt(cx * cx + cy * cy + cz * cz);
+            axiserr = std::max(axiserr, off);
+            if (off > 1e-5 || t->rot[3] < 0.0f) failed("twist off its axis", t->frame);
+            if (!sameposcurves(*t, b)) failed("twist position or curve", t->frame);
+            if (!curvesinrange(*t) || (inbytes && !bytesinrange(*t))) failed("twist curve value", t->frame);
+        }
+    }
+
+    // Every frame over the range of both bone tracks.
+    double maxerr = 0.0, sum = 0.0;
+    long maxat = 0, frames = 0;
+    if (!ib.empty() || !ob.empty()) {
+        long lo = std::min(ib.empty() ? ob.front().frame : ib.front().frame,
+                           ob.empty() ? ib.front().frame : ob.front().frame);
+        long hi = std::max(ib.empty() ? ob.back().frame : ib.back().frame,
+                           ob.empty() ? ib.back().frame : ob.back().frame);
+        maxat = lo;
+        for (long f = lo; f <= hi; f++) {
+            double f0 = static_cast<double>(f);
+            double err = angle(mul(sample(ob, f0), sample(ot, f0)), sample(ib, f0));
+            if (err > maxerr) {
+                maxerr = err;
+                maxat = f;
+            }
+            sum += err;
+            frames++;
+        }
+    }
+    std::printf("check %s: keys=%d added=%d keyerr=%.4f axis=%.1e roll=%.1e maxerr=%.3f at %d meanerr=%.4f\n",
+                p.label, static_cast<int>(ob.size()), added, keyerr, axiserr, rollerr, maxerr,
+                static_cast<int>(maxat), frames > 0 ? sum / static_cast<double>(frames) : 0.0);
+}
+
+int runcheck(const cmdargs& a)
+{
+    loadaxes(a.axes, checkbuiltinaxes);
+    vmdfile in, out;
+    std::string err;
+    if (!parsevmd(a.in, &in, &err) || !parsevmd(a.out, &out, &err)) {
+        std::printf("check: FAIL %s\n", err.c_str());
+        return 1;
+    }
+    const checkedpair pairs[4] = {
+        {"LA", "左腕"_sj, "左腕捩"_sj, &twistaxisLA},
+        {"RA", "右腕"_sj, "右腕捩"_sj, &twistaxisRA},
+        {"LH", "左ひじ"_sj, "左手捩"_sj, &twistaxisLH},
+        {"RH", "右ひじ"_sj, "右手捩"_sj, &twistaxisRH},
+    };
+    std::string fail;
+    for (const checkedpair& p : pairs) checkpair(p, in, out, &fail);
+
+    std::vector<std::string> skip;
+    for (const checkedpair& p : pairs) {
+        skip.push_back(p.bone);
+        skip.push_back(p.twist);
+    }
+    collectotherbones(&in, skip);
+    collectotherbones(&out, skip);
+    const struct {
+        const char* what;
+        std::vector<std::string>* a;
+        std::vector<std::string>* b;
+    } sections[6] = {{"other bones", &in.otherbones, &out.otherbones}, {"morphs", &in.morphs, &out.morphs},
+                     {"cameras", &in.cameras, &out.cameras},          {"lights", &in.lights, &out.lights},
+                     {"self-shadows", &in.shadows, &out.shadows},     {"show/IK", &in.showiks, &out.showiks}};
+    std::string others;
+    if (in.header != out.header) others = "header";
+    for (const auto& s : sections) {
+        std::sort(s.a->begin(), s.a->end());
+        std::sort(s.b->begin(), s.b->end());
+        if (others.empty() && *s.a != *s.b) others = s.what;
+    }
+    if (others.empty())
+        std::printf("check others: equal\n");
+    else if (fail.empty())
+        fail = "others " + others + " differ";
+
+    if (!fail.empty()) {
+        std::printf("check: FAIL %s\n", fail.c_str());
+        return 1;
+    }
+    std::printf("check: OK\n");
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) return usage();
+    cmdargs a;
+    if (std::strcmp(argv[1], "sep") == 0) {
+        if (!parseargs(argc, argv, true, &a)) return usage();
+        return runsep(a);
+    }
+    if (std::strcmp(argv[1], "check") == 0) {
+        if (!parseargs(argc, argv, false, &a)) return usage();
+        return runcheck(a);
+    }
+    return usage();
 }

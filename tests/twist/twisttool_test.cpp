@@ -1,0 +1,275 @@
+// twisttool on real motions: the separation of a dance with the built-in axes and
+// with axes from a vmdsetup.ini, its outside check, the carry-over of existing
+// twist keys, and motions with one key per bone or no arm keys at all.
+#include <climits>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "tests/testfiles.h"
+#include "tests/twist/separatetest.h"
+
+using namespace separatetest;
+
+namespace {
+
+std::string binfolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    std::string s = path;
+    return s.substr(0, s.rfind('/') + 1);
+}
+
+struct ran {
+    std::string out;
+    int status = -1;
+};
+
+// Runs a tool of the build folder. Test support that is not under test (the check,
+// opttool, argument errors) runs without the leak scan of the sanitizer build, which
+// costs a second per process over the motion store's large static arrays.
+ran run(const std::string& args, bool leakscan = false)
+{
+    ran r;
+    std::string cmd = (leakscan ? "" : "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") + binfolder() +
+                      args + " 2>&1";
+    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;) r.out += static_cast<char>(c);
+        int st = pclose(p);
+        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    }
+    return r;
+}
+
+std::vector<std::string> lineswith(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> out;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+        pos = end + 1;
+    }
+    return out;
+}
+
+// The bone keys and section counts of a VMD, read by offsets: a 50-byte header, then
+// each section's count and records (bone 111, morph 23, camera 61, light 28,
+// self-shadow 9 bytes; a show/IK key 9 bytes and 21 per entry).
+struct vmdbone {
+    std::string name;
+    std::int32_t frame;
+    quat rot;
+    curve4 r;
+};
+struct vmdcontent {
+    std::vector<vmdbone> bones;
+    std::uint32_t morphs = 0;
+    std::vector<std::uint32_t> showikentries;
+};
+
+std::uint32_t le32(const std::string& d, std::size_t at)
+{
+    if (at + 4 > d.size()) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(d.data() + at);
+    return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float lefloat(const std::string& d, std::size_t at)
+{
+    std::uint32_t v = le32(d, at);
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
+
+vmdcontent readvmd(const std::string& path)
+{
+    vmdcontent v;
+    std::string d = readfile(path);
+    std::size_t at = 50;
+    std::uint32_t n = le32(d, at);
+    at += 4;
+    for (std::uint32_t i = 0; i < n && at + 111 <= d.size(); i++, at += 111) {
+        vmdbone b;
+        b.name = d.substr(at, 15);
+        b.name = b.name.substr(0, b.name.find('\0'));
+        b.frame = static_cast<std::int32_t>(le32(d, at + 15));
+        b.rot = quat{lefloat(d, at + 31), lefloat(d, at + 35), lefloat(d, at + 39), lefloat(d, at + 43)};
+        const auto* ip = reinterpret_cast<const unsigned char*>(d.data() + at + 47);
+        b.r = curve4{ip[33], ip[7], ip[11], ip[15]};
+        v.bones.push_back(b);
+    }
+    v.morphs = le32(d, at);
+    at += 4 + 23 * static_cast<std::size_t>(v.morphs);
+    for (std::size_t bytes : {61, 28, 9}) at += 4 + bytes * le32(d, at);
+    std::uint32_t showiks = le32(d, at);
+    at += 4;
+    for (std::uint32_t i = 0; i < showiks && at + 9 <= d.size(); i++) {
+        std::uint32_t entries = le32(d, at + 5);
+        v.showikentries.push_back(entries);
+        at += 9 + 21 * static_cast<std::size_t>(entries);
+    }
+    return v;
+}
+
+std::vector<vmdbone> keysof(const vmdcontent& v, const char* name)
+{
+    std::vector<vmdbone> out;
+    for (const vmdbone& b : v.bones)
+        if (b.name == name) out.push_back(b);
+    std::sort(out.begin(), out.end(), [](const vmdbone& a, const vmdbone& b) { return a.frame < b.frame; });
+    return out;
+}
+
+class TwistTool : public testing::Test {
+protected:
+    void SetUp() override { dir = makescratchdir(); }
+    void TearDown() override { removescratchdir(dir); }
+    std::string dir;
+    const std::string data = std::string(TESTDATA);
+    const std::string dance = data + "/wavefile/wavefile_v2.vmd";
+};
+
+}  // namespace
+
+TEST_F(TwistTool, SeparatesTheDanceWithTheBuiltInAxes)
+{
+    const std::string out = dir + "/out.vmd";
+    ran sep = run("twisttool sep " + dance + " " + out, true);
+    ASSERT_EQ(sep.status, 0) << sep.out;
+    const std::vector<std::string> want = {
+        "twisttool: built-in axes",
+        "twisttool: LA 0.819742 -0.572734 -0.000000",
+        "twisttool: LH 0.759226 -0.650822 -0.002367",
+        "twisttool: RA 0.819742 0.572733 -0.000000",
+        "twisttool: RH 0.759227 0.650821 0.002367",
+        "twisttool: LeftArm 422 keys -> LeftArmTwist 422 keys",
+        "twisttool: RightArm 481 keys -> RightArmTwist 481 keys",
+        "twisttool: parent tables left last=2809 right last=2809",
+        "twisttool: LeftElbow 433 keys -> LeftHandTwist 433 keys",
+        "twisttool: RightElbow 465 keys -> RightHandTwist 465 keys",
+        "twisttool: result=0",
+    };
+    EXPECT_EQ(lineswith(sep.out, "twisttool:"), want) << sep.out;
+    EXPECT_EQ(readfile(out).size(), 1800274u);
+    vmdcontent v = readvmd(out);
+    EXPECT_EQ(v.bones.size(), 15953u);
+    EXPECT_EQ(v.morphs, 1279u);
+
+    ran check = run("twisttool check " + dance + " " + out);
+    EXPECT_EQ(check.status, 0) << check.out;
+    std::vector<std::string> pairs = lineswith(check.out, "check ");
+    ASSERT_EQ(pairs.size(), 5u) << check.out;
+    const char* labels[4] = {"check LA: keys=422 added=0 ", "check RA: keys=481 added=0 ",
+                             "check LH: keys=433 added=0 ", "check RH: keys=465 added=0 "};
+    for (std::size_t i = 0; i < 4; i++) EXPECT_EQ(pairs[i].rfind(labels[i], 0), 0u) << pairs[i];
+    EXPECT_EQ(pairs[4], "check others: equal");
+    EXPECT_EQ(lineswith(check.out, "check:"), std::vector<std::string>{"check: OK"});
+}
+
+// Axes that the vmdsetup.ini writer wrote: the separation uses them, the check
+// with the same file passes, and without it the check finds roll left on the bones.
+TEST_F(TwistTool, SeparatesWithAxesFromVmdsetupIni)
+{
+    const std::string ini = dir + "/vmdsetup.ini";
+    ran write = run("opttool --model test --refrot LA 0.3 -0.1 0.05 0.95 --refrot LH 0.25 -0.2 0.01 0.95"
+                    " --refrot RA 0.3 0.12 -0.03 0.95 --refrot RH 0.2 0.15 0.02 0.96 --vmdsetup-write " +
+                    ini);
+    ASSERT_NE(write.out.find("vmdsetupwrite=0"), std::string::npos) << write.out;
+
+    const std::string out = dir + "/out.vmd";
+    ran sep = run("twisttool sep --axes " + ini + " " + dance + " " + out, true);
+    ASSERT_EQ(sep.status, 0) << sep.out;
+    std::vector<std::string> lines = lineswith(sep.out, "twisttool:");
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "twisttool: axes from " + ini);
+    EXPECT_EQ(lines[1], "twisttool: LA 0.937042 -0.312348 0.156174");
+
+    ran check = run("twisttool check --axes " + ini + " " + dance + " " + out);
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(lineswith(check.out, "check:"), std::vector<std::string>{"check: OK"});
+
+    ran builtin = run("twisttool check " + dance + " " + out);
+    EXPECT_EQ(builtin.status, 1) << builtin.out;
+    EXPECT_EQ(lineswith(builtin.out, "check:"), std::vector<std::string>{"check: FAIL LA roll left on the bone at 0"});
+}
+
+// Twist bones that already move: each first key is carried over in front of the
+// new twist. The arms and elbows hold identity keys, so the twists are the input's.
+TEST_F(TwistTool, CarriesExistingTwistKeysOver)
+{
+    const std::string in = data + "/babylon-mmd-tests/physics_toggle_test_v3_yyb10th.vmd";
+    const std::string out = dir + "/out.vmd";
+    ran sep = run("twisttool sep " + in + " " + out, true);
+    ASSERT_EQ(sep.status, 0) << sep.out;
+    for (const char* t : {"LeftArmTwist", "LeftHandTwist", "RightArmTwist", "RightHandTwist"}) {
+        std::string line = std::string("twisttool: ") + t + " holds twist keys; the driver mixes them back first\n";
+        EXPECT_NE(sep.out.find(line), std::string::npos) << t;
+    }
+
+    vmdcontent before = readvmd(in);
+    vmdcontent after = readvmd(out);
+    for (const char* name : {"左腕捩"_sj, "左手捩"_sj, "右手捩"_sj}) {
+        std::vector<vmdbone> was = keysof(before, name);
+        std::vector<vmdbone> now = keysof(after, name);
+        ASSERT_EQ(was.size(), 1u);
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(now[0].frame, 0);
+        EXPECT_TRUE(samebits(now[0].rot, was[0].rot));
+    }
+    std::vector<vmdbone> was = keysof(before, "右腕捩"_sj);
+    std::vector<vmdbone> now = keysof(after, "右腕捩"_sj);
+    ASSERT_EQ(now.size(), 2u);
+    EXPECT_EQ(now[0].frame, 0);
+    EXPECT_TRUE(samebits(now[0].rot, was[0].rot));
+    EXPECT_EQ(now[1].frame, 20);
+    EXPECT_EQ(distance(now[1].rot, quat{0.0f, 0.0f, 0.0f, 1.0f}), 0.0);
+    EXPECT_TRUE(now[1].r == (curve4{84, 37, 75, 95}));
+    EXPECT_TRUE(after.showikentries.empty());
+}
+
+// One key per bone gives one twist key per pair and keeps the show/IK key; a motion
+// without arm keys comes out with the input's records.
+TEST_F(TwistTool, MotionsWithOneKeyPerBoneOrNoArmKeys)
+{
+    struct row {
+        const char* file;
+        int twistkeys;
+        std::vector<std::uint32_t> showik;
+    };
+    const row rows[] = {
+        {"physics_toggle_test_yyb10th.vmd", 1, {4}},
+        {"physics_toggle_test_v2_yyb10th.vmd", 0, {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.file);
+        const std::string in = data + "/babylon-mmd-tests/" + r.file;
+        const std::string out = dir + "/out.vmd";
+        ran sep = run("twisttool sep " + in + " " + out, true);
+        ASSERT_EQ(sep.status, 0) << sep.out;
+        ran check = run("twisttool check " + in + " " + out);
+        EXPECT_EQ(check.status, 0) << check.out;
+        EXPECT_NE(check.out.find("check others: equal\n"), std::string::npos) << check.out;
+        vmdcontent after = readvmd(out);
+        for (const char* name : {"左腕捩"_sj, "左手捩"_sj, "右腕捩"_sj, "右手捩"_sj})
+            EXPECT_EQ(keysof(after, name).size(), static_cast<std::size_t>(r.twistkeys));
+        EXPECT_EQ(after.showikentries, r.showik);
+        EXPECT_EQ(after.bones.size(), readvmd(in).bones.size());
+    }
+}
+
+TEST_F(TwistTool, RefusesBadArguments)
+{
+    for (const char* args : {"", "sep", "sep a.vmd", "check -D 1 a.vmd b.vmd", "mix a.vmd b.vmd"}) {
+        ran r = run(std::string("twisttool ") + args);
+        EXPECT_EQ(r.status, 2) << args;
+    }
+}
