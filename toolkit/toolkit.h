@@ -313,3 +313,82 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
 // next to each other; else the middle between them, of two middles the one nearer
 // to best.
 int vmdmixerrframe(int best, int second, int single);
+
+// The bone mixers: one bone's track merged into another's. Both clean the two
+// sources A and B of duplicate frames, start an empty A as the neutral key named
+// by vmdtrackbonename, bring the sources to common key times, scale weighted
+// copies of them, mix, copy the mix into the destination D (which may be A or B)
+// and, unless told to keep them, empty the sources that are not D: such a source
+// keeps the neutral key named by vmdmixresetname in slot 0 with count 0. A side is
+// weighted when any of its four weights (position x, y, z, rotation angle) is not
+// exactly 1.0; only its temporary copy is scaled. Every call that reaches the
+// alignment adds to processingcount and prints its "Processing ... (%d)" lines.
+// Mode 0 composes with A as the parent, any other with B as the parent.
+
+// The mixers' shared work tracks: the mix, and the weighted copies of A and B.
+// Between calls each holds count 0 with the neutral key "不使用" in slot 0. They
+// make the mixers non-reentrant: one mix at a time.
+extern bonekey tmpmixkeys[MAXTRACKBLOCKS];
+extern std::int32_t tmpmixcount;
+extern std::uint8_t tmpmixflags[MAXTRACKBLOCKS];
+extern bonekey tmpforekeys[MAXTRACKBLOCKS];
+extern std::int32_t tmpforecount;
+extern std::uint8_t tmpforeflags[MAXTRACKBLOCKS];
+extern bonekey tmpbackkeys[MAXTRACKBLOCKS];
+extern std::int32_t tmpbackcount;
+extern std::uint8_t tmpbackflags[MAXTRACKBLOCKS];
+
+// out (16 bytes) = the name a mixed-away source keeps, by the identity of its key
+// array: the default name of 27 arm, trunk, thumb and shoulder tracks, "不使用"
+// for any other array (work tracks included). Returns 0.
+int vmdmixresetname(const bonekey* keys, char* out);
+
+// The mixer that keeps the union of both key sets and refits the mix's curves
+// (vmdmixkeyframes for mode 0, vmdmixkeyframesFWD otherwise; threshold in
+// degrees). keep 0 empties the sources that are not D, 255 keeps them. D's keys
+// carry A's names and flags (inserted keys flag 0). Returns 0; -1 when the
+// alignment left key times that differ (a full track): then nothing is mixed, D,
+// A and B keep what the alignment left, and a message says so.
+int vmdmixbonescore(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                    std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                    float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot, float threshold,
+                    int mode, std::uint8_t keep);
+// All weights 1.0, mode 0, sources emptied.
+int vmdmixbones(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+// All weights 1.0, mode 3 (B the parent), sources emptied.
+int vmdmixbonesFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+// The given weights, mode 0, sources kept.
+int vmdmixbonesNoRESET(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                       std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                       float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot,
+                       float threshold);
+
+// The mixer that keeps B's key set: A gets a key at every frame of B and is cut to
+// exactly B's frames (A's keys elsewhere go), then each key of the result is B's
+// key (frame, name, curves, flag) with the composed rotation and position; no
+// curve tuning. Any mode other than 0 is taken as 3. Returns 0; when the counts
+// still differ after the cut (a full track) the per-key mix refuses: its negative
+// result is returned, D and the sources are left as the cut left them (A already
+// cut to B's frames) and not emptied.
+int vmdmixbonesplaincore(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                         std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                         float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot, int mode,
+                         std::uint8_t keep);
+// All weights 1.0, mode 0, sources emptied.
+int vmdmixbonesplain(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                     std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB);
+// The per-key mix of two tracks of equal counts: M[i] = B[i] with the rotation and
+// position of bonecompose(A[i], B[i], mode); *countM = the count; flags untouched.
+// Returns M's new count minus its old one, or -1 after the "Err: maxarmblock" lines
+// with nothing written when the counts differ. The fronts pass mode 0 and 3.
+int vmdmixkeyframesplaincore(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, const bonekey* A,
+                             std::int32_t* countA, std::uint8_t* flagsA, const bonekey* B, std::int32_t* countB,
+                             std::uint8_t* flagsB, int mode);
+int vmdmixkeyframesplain(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, const bonekey* A,
+                         std::int32_t* countA, std::uint8_t* flagsA, const bonekey* B, std::int32_t* countB,
+                         std::uint8_t* flagsB);
+int vmdmixkeyframesplainFWD(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, const bonekey* A,
+                            std::int32_t* countA, std::uint8_t* flagsA, const bonekey* B, std::int32_t* countB,
+                            std::uint8_t* flagsB);

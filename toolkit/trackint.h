@@ -30,3 +30,33 @@ int mixspanprogress(float ratios[4], quat* rot, float pos[3], float r, const mix
 int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
                   int mode);
+
+// The steps the two bone mixers share. A track as the mixers pass it.
+struct mixtrackref {
+    bonekey* keys;
+    std::int32_t* count;
+    std::uint8_t* flags;
+};
+// Marks a mix as running; asserts that none was running (the work tracks are shared).
+void mixenter();
+void mixleave();
+// True when a weight is not exactly 1.0 (a NaN included).
+bool mixweighted(float wx, float wy, float wz, float wrot);
+// Duplicate cleanup of A, then B, and the empty sources: both empty makes D the
+// neutral key named after A's bone; an empty A becomes that neutral key; an empty B
+// beside an unweighted A makes D a copy of A; an empty B beside a weighted A becomes
+// the neutral key "(tmp)". Returns true when the mix is done (result 0).
+bool mixcleanandfill(const mixtrackref& D, const mixtrackref& A, const mixtrackref& B, bool weightedA);
+// processingcount + 1 and its "Processing ... (%d)" line.
+void mixannounce();
+// The side-by-side listing of two tracks' keys, one line per index.
+void mixlisttracks(const bonekey* A, int countA, const bonekey* B, int countB);
+// tmpforekeys = A, tmpbackkeys = B, each then scaled by its side's weights
+// (w[0..3] A's x, y, z, rotation, w[4..7] B's).
+void mixweightedcopies(const mixtrackref& A, const mixtrackref& B, const float w[8], bool weightedA, bool weightedB);
+// vmdcopyall, or nothing but the count when dst and src are one track.
+int mixcopytrack(const mixtrackref& dst, const bonekey* src, int n, const std::uint8_t* srcflags);
+// keep 0: A, then B, each unless it is D, becomes its reset name's neutral key with count 0.
+void mixresetsources(const mixtrackref& D, const mixtrackref& A, const mixtrackref& B, std::uint8_t keep);
+// tmpmixkeys, and after a weighted mix tmpbackkeys and tmpforekeys, back to their idle state.
+void mixresetwork(bool weighted);
