@@ -1,11 +1,16 @@
-// File helpers for the tests: scratch folders and whole-file reads and writes.
+// Helpers for the tests: scratch folders, whole-file reads and writes, UTF-16 paths,
+// open descriptors and a temporary locale.
 #pragma once
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <dirent.h>
+
 #include <gtest/gtest.h>
+
+#include "platform/platform.h"
 
 inline std::string makescratchdir()
 {
@@ -50,3 +55,48 @@ inline int countentries(const std::string& dir)
     }
     return n;
 }
+
+// The UTF-16 form of a UTF-8 path.
+inline std::u16string wide(const std::string& path)
+{
+    char16_t buf[8192];
+    EXPECT_GE(plat_utf8toutf16(path.c_str(), buf, 8192), 0);
+    return buf;
+}
+
+// Descriptors the process holds: a file left open shows here.
+inline int openfds()
+{
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/fd")) {
+        while (readdir(d) != nullptr) n++;
+        closedir(d);
+    }
+    return n;
+}
+
+// Sets LC_ALL for the lifetime of the object (the platform reads it on every call).
+class LocaleOverride {
+public:
+    explicit LocaleOverride(const char* value)
+    {
+        if (const char* old = std::getenv("LC_ALL")) {
+            had = true;
+            saved = old;
+        }
+        setenv("LC_ALL", value, 1);
+    }
+    ~LocaleOverride()
+    {
+        if (had)
+            setenv("LC_ALL", saved.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    LocaleOverride(const LocaleOverride&) = delete;
+    LocaleOverride& operator=(const LocaleOverride&) = delete;
+
+private:
+    bool had = false;
+    std::string saved;
+};

@@ -7,32 +7,9 @@
 
 #include "platform/platform.h"
 #include "support/support.h"
+#include "tests/testfiles.h"
 
 namespace {
-
-// Sets LC_ALL for the lifetime of the object (the platform reads it on every call).
-class LocaleOverride {
-public:
-    explicit LocaleOverride(const char* value)
-    {
-        if (const char* old = std::getenv("LC_ALL")) {
-            had = true;
-            saved = old;
-        }
-        setenv("LC_ALL", value, 1);
-    }
-    ~LocaleOverride()
-    {
-        if (had)
-            setenv("LC_ALL", saved.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-private:
-    bool had = false;
-    std::string saved;
-};
 
 std::string narrow(const char16_t* s)
 {

@@ -14,23 +14,6 @@
 
 namespace {
 
-std::u16string wide(const std::string& path)
-{
-    char16_t buf[4096];
-    EXPECT_GE(plat_utf8toutf16(path.c_str(), buf, 4096), 0);
-    return buf;
-}
-
-int openfds()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d) != nullptr) n++;
-        closedir(d);
-    }
-    return n;
-}
-
 // The test tool lies beside this test program.
 std::string enctoolpath()
 {

@@ -14,13 +14,6 @@
 
 namespace {
 
-std::u16string wide(const std::string& path)
-{
-    char16_t buf[4096];
-    EXPECT_GE(plat_utf8toutf16(path.c_str(), buf, 4096), 0);
-    return buf;
-}
-
 enum class Mode { stream, handle };
 
 std::string modename(const testing::TestParamInfo<Mode>& info)

@@ -16,13 +16,6 @@
 
 namespace {
 
-std::u16string wide(const std::string& s)
-{
-    char16_t buf[8192];
-    EXPECT_GE(plat_utf8toutf16(s.c_str(), buf, 8192), 0);
-    return buf;
-}
-
 std::string narrow(const char16_t* s)
 {
     char buf[16384];

@@ -11,43 +11,12 @@
 
 namespace {
 
-std::u16string wide(const std::string& s)
-{
-    char16_t buf[8192];
-    EXPECT_GE(plat_utf8toutf16(s.c_str(), buf, 8192), 0);
-    return buf;
-}
-
 std::string narrow(const char16_t* s)
 {
     char buf[16384];
     EXPECT_GE(plat_utf16toutf8(s, buf, sizeof buf), 0);
     return buf;
 }
-
-// Sets LC_ALL for the lifetime of the object (the platform reads it on every call).
-class LocaleOverride {
-public:
-    explicit LocaleOverride(const char* value)
-    {
-        if (const char* old = std::getenv("LC_ALL")) {
-            had = true;
-            saved = old;
-        }
-        setenv("LC_ALL", value, 1);
-    }
-    ~LocaleOverride()
-    {
-        if (had)
-            setenv("LC_ALL", saved.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-private:
-    bool had = false;
-    std::string saved;
-};
 
 enum class Op { dir, cutext, ext, name, cutslash };
 

@@ -14,48 +14,6 @@
 
 namespace {
 
-std::u16string wide(const std::string& path)
-{
-    char16_t buf[4096];
-    EXPECT_GE(plat_utf8toutf16(path.c_str(), buf, 4096), 0);
-    return buf;
-}
-
-// Descriptors the process holds: a file left open by the scanner shows here.
-int openfds()
-{
-    int n = 0;
-    if (DIR* d = opendir("/proc/self/fd")) {
-        while (readdir(d) != nullptr) n++;
-        closedir(d);
-    }
-    return n;
-}
-
-// Sets LC_ALL for the lifetime of the object (the platform reads it on every call).
-class LocaleOverride {
-public:
-    explicit LocaleOverride(const char* value)
-    {
-        if (const char* old = std::getenv("LC_ALL")) {
-            had = true;
-            saved = old;
-        }
-        setenv("LC_ALL", value, 1);
-    }
-    ~LocaleOverride()
-    {
-        if (had)
-            setenv("LC_ALL", saved.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-
-private:
-    bool had = false;
-    std::string saved;
-};
-
 enum class Open { narrow, utf16 };
 
 std::string openname(const testing::TestParamInfo<Open>& info)
