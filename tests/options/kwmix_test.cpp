@@ -348,21 +348,3 @@ TEST_F(MixOptions, BrokenOffKeywordsNameWhatWasRead)
     });
 }
 
-TEST(kwmix, EveryPathIsDefinedOnce)
-{
-    auto same = [](const char* a, const char* b) {
-        for (; *a != '\0' && *b != '\0'; a++, b++)
-            if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-                return false;
-        return *a == *b;
-    };
-    const std::array families = {framenodes,   kwtwistnodes, kwrunnodes, kwarmnodes,
-                                 kwnamesnodes, kwmixnodes,   kwposenodes};
-    for (const optnode& mine : kwmixnodes()) {
-        int count = 0;
-        for (auto family : families)
-            for (const optnode& node : family())
-                if (same(node.path, mine.path)) count++;
-        EXPECT_EQ(count, 1) << mine.path;
-    }
-}

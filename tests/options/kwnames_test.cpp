@@ -159,17 +159,3 @@ TEST_F(NameKeywords, SetupFileEchoFollowsTheConsole)
 }
 
 // Every keyword path of every family is defined in one table only.
-TEST(OptionTables, NoPathDefinedTwice)
-{
-    std::span<const optnode> (*const families[])() = {framenodes, kwtwistnodes, kwrunnodes, kwarmnodes,
-                                                      kwnamesnodes, kwmixnodes, kwposenodes};
-    std::set<std::string> seen;
-    for (auto family : families) {
-        for (const optnode& node : family()) {
-            std::string path;
-            for (const char* p = node.path; *p != '\0'; p++)
-                path += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
-            EXPECT_TRUE(seen.insert(path).second) << node.path;
-        }
-    }
-}

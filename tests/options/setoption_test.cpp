@@ -1,8 +1,11 @@
+#include <set>
+#include <span>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "options/options.h"
+#include "options/optparse.h"
 
 namespace {
 
@@ -53,5 +56,21 @@ TEST(setoption, FrameMessagesInBothPasses)
     for (const Row& row : rows) {
         EXPECT_EQ(parse(row.text, 255), row.printed) << row.text;
         EXPECT_EQ(parse(row.text, 0), row.printed) << row.text;
+    }
+}
+
+// Every keyword path belongs to exactly one family table.
+TEST(OptionTables, NoPathDefinedTwice)
+{
+    std::span<const optnode> (*const families[])() = {framenodes, kwtwistnodes, kwrunnodes, kwarmnodes,
+                                                      kwnamesnodes, kwmixnodes, kwposenodes};
+    std::set<std::string> seen;
+    for (auto family : families) {
+        for (const optnode& node : family()) {
+            std::string path;
+            for (const char* p = node.path; *p != '\0'; p++)
+                path += static_cast<char>(*p >= 'a' && *p <= 'z' ? *p - 'a' + 'A' : *p);
+            EXPECT_TRUE(seen.insert(path).second) << node.path;
+        }
     }
 }
