@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <string>
 
+#include <climits>
+
 #include <dirent.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -100,3 +103,25 @@ private:
     bool had = false;
     std::string saved;
 };
+
+// The folder of the running test program, where the test tools are built too.
+inline std::string testbinfolder()
+{
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "";
+    path[n] = '\0';
+    std::string s = path;
+    return s.substr(0, s.rfind('/') + 1);
+}
+
+// Runs a shell command and returns what it wrote on standard output.
+inline std::string runcapture(const std::string& cmd)
+{
+    std::string out;
+    if (std::FILE* p = popen(cmd.c_str(), "r")) {
+        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
+        pclose(p);
+    }
+    return out;
+}

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 #include "support/support.h"
+#include "tests/testfiles.h"
 
 namespace {
 
@@ -50,27 +51,6 @@ protected:
     }
     std::unique_ptr<StdinFrom> in;
 };
-
-// The folder of this test program, where the test tools are built too.
-std::string binfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string s = path;
-    return s.substr(0, s.rfind('/') + 1);
-}
-
-std::string runcommand(const std::string& cmd)
-{
-    std::string out;
-    if (std::FILE* p = popen(cmd.c_str(), "r")) {
-        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
-        pclose(p);
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -128,8 +108,8 @@ TEST_F(AbortKeys, TerminalByteComesAsSignedCode)
 
 TEST(keypoll, PipedInputStaysUnread)
 {
-    std::string tool = binfolder() + "keypoll";
+    std::string tool = testbinfolder() + "keypoll";
     ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool;
-    EXPECT_EQ(runcommand("printf abc | '" + tool + "' 0.3"), "keypoll: 0 keys\nkeypoll: 3 bytes still unread\n");
-    EXPECT_EQ(runcommand("'" + tool + "' 0 </dev/null"), "keypoll: 0 keys\nkeypoll: 0 bytes still unread\n");
+    EXPECT_EQ(runcapture("printf abc | '" + tool + "' 0.3"), "keypoll: 0 keys\nkeypoll: 3 bytes still unread\n");
+    EXPECT_EQ(runcapture("'" + tool + "' 0 </dev/null"), "keypoll: 0 keys\nkeypoll: 0 bytes still unread\n");
 }

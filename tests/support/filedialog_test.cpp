@@ -102,17 +102,6 @@ protected:
     std::vector<const char*> lines;
 };
 
-// The folder of this test program, where the test tools are built too.
-std::string binfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string s = path;
-    return s.substr(0, s.rfind('/') + 1);
-}
-
 }  // namespace
 
 TEST(OpenFileDlgSetup, FiltersAndTitlesByKind)
@@ -335,7 +324,7 @@ TEST_F(OpenFileDlg, InputThatIsNoTerminalIsACancelAndStaysUnread)
 
 TEST(DlgTool, WithoutTerminalCancelsAtOnce)
 {
-    std::string cmd = "timeout 10 " + binfolder() + "dlgtool 4 </dev/null";
+    std::string cmd = "timeout 10 " + testbinfolder() + "dlgtool 4 </dev/null";
     std::FILE* p = popen(cmd.c_str(), "r");
     ASSERT_NE(p, nullptr);
     std::string out;

@@ -16,16 +16,6 @@
 
 namespace {
 
-std::string binfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string s = path;
-    return s.substr(0, s.rfind('/') + 1);
-}
-
 struct ran {
     std::string out;
     int status = -1;
@@ -34,7 +24,7 @@ struct ran {
 ran mixbones(const std::string& args)
 {
     ran r;
-    std::string cmd = binfolder() + "mixbones " + args + " 2>&1";
+    std::string cmd = testbinfolder() + "mixbones " + args + " 2>&1";
     if (std::FILE* p = popen(cmd.c_str(), "r")) {
         for (int c; (c = std::fgetc(p)) != EOF;) r.out += static_cast<char>(c);
         int st = pclose(p);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/twist/armsplittest.h"
+#include "tests/testfiles.h"
 
 using namespace armsplittest;
 
@@ -136,26 +137,6 @@ void randomsettings(std::mt19937& rng)
     constexpr std::uint8_t sleevemodes[] = {0, 1, 2, 3, 255};
     SleeveMode = sleevemodes[rng() % 5];
     kSLV = static_cast<float>(uniform(rng, 0.0, 1.0));
-}
-
-std::string binfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string s = path;
-    return s.substr(0, s.rfind('/') + 1);
-}
-
-std::string runcommand(const std::string& cmd)
-{
-    std::string out;
-    if (std::FILE* p = popen(cmd.c_str(), "r")) {
-        for (int c; (c = std::fgetc(p)) != EOF;) out += static_cast<char>(c);
-        pclose(p);
-    }
-    return out;
 }
 
 // The rotations of the keys of one bone in a VMD file: the bone records follow a
@@ -569,7 +550,7 @@ TEST_F(ArmSplit, KnownSplitsThroughTheCoreAndTheTool)
         EXPECT_TRUE(near(r.rest, row.rest, 2e-6));
         EXPECT_TRUE(near(r.twist, row.twist, 2e-6));
 
-        std::string out = runcommand(binfolder() + "twistnn --split " + row.args);
+        std::string out = runcapture(testbinfolder() + "twistnn --split " + row.args);
         quat rest{}, twist{};
         ASSERT_EQ(std::sscanf(out.c_str(), "rest %f %f %f %f twist %f %f %f %f", &rest.x, &rest.y, &rest.z, &rest.w,
                               &twist.x, &twist.y, &twist.z, &twist.w),
