@@ -71,18 +71,7 @@ int vmdappendblockscaled(const bonekey* src, int i, float kx, float ky, float kz
 
 int vmdmixcopy_org()
 {
-    if (vmddat == nullptr) {
-        std::printf("Fail: vmdmixcopy_org(): data already lost. \n");
-        return -1;
-    }
-    if (maxalloc <= 0) {
-        std::printf("Fail: vmdmixcopy_org(): maxalloc < 0. \n");
-        return -1;
-    }
-    if (numdat < 0) {
-        std::printf("Fail: vmdmixcopy_org(): actual num dat < 0. \n");
-        return -1;
-    }
+    if (checkblockmem("vmdmixcopy_org") != 0) return -1;
 
     // Removal of the in-range keys of tracked bones; the others move down, scaled.
     const tracknames names = tracknamemap(mergetestorder());

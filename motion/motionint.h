@@ -18,5 +18,9 @@ tracknames tracknamemap(const std::vector<int>& order);
 std::vector<int> loadorder();    // table order
 std::vector<int> appendorder();  // the order in which the merge appends the tracks
 
+// The block memory must exist with a positive capacity and a count not below 0;
+// otherwise a "Fail: FN(): ..." line names the caller and the result is -1.
+int checkblockmem(const char* fn);
+
 // The conversion range test, on frames taken as unsigned 32-bit numbers.
 bool inconvrange(std::int32_t frame);

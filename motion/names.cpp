@@ -77,3 +77,20 @@ bool inconvrange(std::int32_t frame)
     auto f = static_cast<std::uint32_t>(frame);
     return static_cast<std::uint32_t>(convFromFrame) <= f && f <= static_cast<std::uint32_t>(convToFrame);
 }
+
+int checkblockmem(const char* fn)
+{
+    if (vmddat == nullptr) {
+        std::printf("Fail: %s(): data already lost. \n", fn);
+        return -1;
+    }
+    if (maxalloc <= 0) {
+        std::printf("Fail: %s(): maxalloc < 0. \n", fn);
+        return -1;
+    }
+    if (numdat < 0) {
+        std::printf("Fail: %s(): actual num dat < 0. \n", fn);
+        return -1;
+    }
+    return 0;
+}

@@ -77,18 +77,7 @@ void twistreference(bonetrack& track, quat& refrot, const bonekey& key, bool mov
 
 int vmdreadfromMEM()
 {
-    if (vmddat == nullptr) {
-        std::printf("Fail: vmdreadfromMEM(): data already lost. \n");
-        return -1;
-    }
-    if (maxalloc <= 0) {
-        std::printf("Fail: vmdreadfromMEM(): maxalloc < 0. \n");
-        return -1;
-    }
-    if (numdat < 0) {
-        std::printf("Fail: vmdreadfromMEM(): actual num dat < 0. \n");
-        return -1;
-    }
+    if (checkblockmem("vmdreadfromMEM") != 0) return -1;
 
     const auto names = tracknamemap(loadorder());
     std::int64_t nottaken[trackcount] = {};

@@ -386,18 +386,7 @@ void summary()
 int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath, const char16_t* srcpathW,
              std::uint8_t wide)
 {
-    if (vmddat == nullptr) {
-        std::printf("Fail: vmdmixcopy_org(): data already lost. \n");
-        return -1;
-    }
-    if (maxalloc <= 0) {
-        std::printf("Fail: vmdmixcopy_org(): maxalloc < 0. \n");
-        return -1;
-    }
-    if (numdat < 0) {
-        std::printf("Fail: vmdmixcopy_org(): actual num dat < 0. \n");
-        return -1;
-    }
+    if (checkblockmem("vmdmixcopy_org") != 0) return -1;
     if (numdat == 0) std::printf("No bone data. \n");
     std::printf("Writing to  : %s \n", outpath);
 
