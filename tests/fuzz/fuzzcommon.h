@@ -1,0 +1,22 @@
+// Shared by the fuzz targets: a private scratch folder for the files the readers
+// open, a quiet console, and the checks that stop a run on a broken invariant.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The entry point libFuzzer calls, and the replay main calls, once per input.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// A path in the process's own scratch folder (made at the first call, removed at
+// exit), and the same path in UTF-16.
+std::string fuzzpath(const char* name);
+std::u16string fuzzpathW(const char* name);
+// Replaces the file at path by the bytes; aborts when that fails.
+void fuzzwritefile(const std::string& path, const std::uint8_t* data, std::size_t size);
+// Sends stdout to /dev/null for the rest of the process (the readers print their
+// progress there), unless the environment variable FUZZ_VERBOSE is set.
+void fuzzquiet();
+// Aborts with what on stderr when ok is false: the fuzzer reports it as a crash.
+void fuzzcheck(bool ok, const char* what);

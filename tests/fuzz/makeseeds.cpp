@@ -1,0 +1,385 @@
+// fuzz_makeseeds SOURCEDIR [--check]
+// Makes the seed inputs and dictionaries of the fuzz targets under
+// SOURCEDIR/tests/fuzz/ from the sample motions of SOURCEDIR/tests/data/ and from
+// the test VMD builder. With --check it writes nothing and exits 1 when a seed
+// folder or dictionary differs from what it would write.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "motion/motion.h"
+#include "support/support.h"
+#include "tests/motion/vmdbuilder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using vmdbuild::bone;
+using vmdbuild::camera;
+using vmdbuild::light;
+using vmdbuild::morph;
+using vmdbuild::shadow;
+using vmdbuild::showik;
+
+// Relative path under tests/fuzz/ -> bytes.
+std::map<std::string, std::string> outputs;
+
+std::string readbytes(const fs::path& path)
+{
+    std::string data;
+    if (std::FILE* fp = std::fopen(path.c_str(), "rb")) {
+        for (int c; (c = std::fgetc(fp)) != EOF;) data += static_cast<char>(c);
+        std::fclose(fp);
+    }
+    return data;
+}
+
+void seed(const std::string& target, const std::string& name, const std::string& bytes)
+{
+    outputs["seeds/" + target + "/" + name] = bytes;
+}
+
+std::string le32(std::int32_t v)
+{
+    std::string s;
+    vmdbuild::putint(s, v);
+    return s;
+}
+
+// ---- VMD seeds ----
+
+// The dance cut to its first 300 bone keys and 60 morph keys, with the empty
+// camera, light and self-shadow sections and no show/IK section, as the file has.
+std::string dancehead(const std::string& dance)
+{
+    constexpr int bones = 300;
+    constexpr int morphs = 60;
+    constexpr std::size_t bonestart = 30 + 20 + 4;
+    std::int32_t filebones = 0;
+    std::memcpy(&filebones, dance.data() + 50, 4);  // little-endian, as the host
+    const std::size_t morphstart = bonestart + static_cast<std::size_t>(filebones) * 111 + 4;
+    return dance.substr(0, 50) + le32(bones) + dance.substr(bonestart, bones * 111) + le32(morphs) +
+           dance.substr(morphstart, morphs * 23) + le32(0) + le32(0) + le32(0);
+}
+
+// Interpolation rows that do not repeat row 0: every check message.
+std::array<std::uint8_t, 64> brokenrows()
+{
+    std::array<std::uint8_t, 64> b = bone::linear();
+    for (int k = 16; k < 64; k += 3) b[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+    return b;
+}
+
+// Every section with a few keys, keys of tracked and untracked bones, of the twist
+// bones (moving and still), under an English IK name, at negative and far frames,
+// and a trailer.
+vmdbuild::file everysection()
+{
+    vmdbuild::file f;
+    f.model = "\x8F\x89\x89\xB9\x83\x7E\x83\x4E";  // 初音ミク
+    f.bones = {
+        bone{"\x83\x5A\x83\x93\x83\x5E\x81\x5B", 0, {1.0f, 2.0f, 3.0f}},                  // センター
+        bone{"\x8D\xB6\x98\x72", 5, {}, {0.1f, 0.2f, 0.3f, 0.927f}},                     // 左腕
+        bone{"\x8D\xB6\x98\x72\x95\xB1", 3, {}, {0.6f, 0.0f, 0.0f, 0.8f}},               // 左腕捩
+        bone{"\x8D\xB6\x98\x72\x95\xB1", 0, {}, {0.0f, 0.0f, 0.0f, 1.0f}},
+        bone{"\x89\x45\x8E\xE8\x95\xB1", 9, {}, {0.0f, 0.7f, 0.0f, 0.714f}},             // 右手捩
+        bone{"leg IK_L", 2, {0.5f, 0.0f, -0.5f}},
+        bone{"\x97\xBC\x96\xDA", 1, {}, {0.0f, 0.1f, 0.0f, 0.995f}},                     // 両目
+        bone{"\x8F\xE3\x94\xBC\x90\x67\x82\x51", -4, {}, {0.0f, 0.0f, 0.1f, 0.995f}},    // 上半身２
+        bone{"\x8F\xE3\x94\xBC\x90\x67\x32", 12000000, {}, {0.1f, 0.0f, 0.0f, 0.995f}},  // 上半身2
+        bone{"123456789012345", 7, {}, {0.0f, 0.0f, 0.0f, 1.0f}, brokenrows()},
+    };
+    f.morphs = {morph{"\x82\xA0", 4, 0.5f}, morph{"blink", 2, 1.0f}};
+    f.cameras = {camera{30, {-45.0f, 0.0f, 10.0f, 0.0f, 0.1f, 0.2f, 0.0f}}, camera{10}};
+    f.lights = {light{6, {0.6f, 0.6f, 0.6f, -0.5f, -1.0f, 0.5f}}, light{0, {1.0f, 1.0f, 1.0f, 0.0f, -1.0f, 0.0f}}};
+    f.shadows = {shadow{7, 1, 8875.0f}, shadow{3, 0, 0.0f}};
+    f.showiks = {showik{8, 1, {{"\x8D\xB6\x91\xAB\x82\x68\x82\x6A", 0}, {"\x89\x45\x82\xC2\x82\xDC\x90\xE6\x82\x68\x82\x6A", 1}}},
+                 showik{0, 0, {}}};
+    f.trailer = "trailer\x01\x02";
+    return f;
+}
+
+vmdbuild::file showikentries(int n)
+{
+    vmdbuild::file f;
+    f.bones = {bone{"\x89\x45\x91\xAB\x82\x68\x82\x6A", 0}};  // 右足ＩＫ
+    showik key{1, 1, {}};
+    for (int e = 0; e < n; e++)
+        key.entries.push_back({e % 2 == 0 ? std::string("\x8D\xB6\x91\xAB\x82\x68\x82\x6A") : std::string(20, 'k'),
+                               static_cast<std::uint8_t>(e & 1)});
+    f.showiks = {showik{0, 1, {{"a", 1}}}, key};
+    return f;
+}
+
+void vmdseeds(const fs::path& data)
+{
+    const std::string t = "fuzz_vmdread";
+    seed(t, "dance_head.vmd", dancehead(readbytes(data / "wavefile/wavefile_v2.vmd")));
+    seed(t, "camera.vmd", readbytes(data / "wavefile/wavefile_camera.vmd"));
+    for (const char* name : {"physics_toggle_test_yyb10th.vmd", "physics_toggle_test_v2_yyb10th.vmd",
+                             "physics_toggle_test_v3_yyb10th.vmd"})
+        seed(t, name, readbytes(data / "babylon-mmd-tests" / name));
+
+    const std::string every = vmdbuild::bytes(everysection());
+    seed(t, "every_section.vmd", every);
+    seed(t, "ik_127_entries.vmd", vmdbuild::bytes(showikentries(127)));
+    seed(t, "ik_128_entries.vmd", vmdbuild::bytes(showikentries(128)));
+
+    vmdbuild::file onlybones = everysection();
+    onlybones.sections = 0;
+    onlybones.model = std::string(20, '\x82');  // no NUL, a dangling lead byte at the end
+    seed(t, "only_bones.vmd", vmdbuild::bytes(onlybones));
+
+    // Cut inside a bone record, a morph record and an IK entry name.
+    const std::size_t bonesend = 54 + everysection().bones.size() * 111;
+    seed(t, "cut_in_bone.vmd", every.substr(0, 54 + 111 + 40));
+    seed(t, "cut_in_morph.vmd", every.substr(0, bonesend + 4 + 10));
+    seed(t, "cut_in_ik_name.vmd", every.substr(0, every.size() - 9 - 9 - 21 - 10));  // trailer, key, entry
+
+    vmdbuild::file counts = everysection();
+    counts.bonecount = 0x7FFFFFFF;  // far more than the file holds
+    counts.sections = 3;
+    seed(t, "bone_count_too_large.vmd", vmdbuild::bytes(counts));
+
+    std::string negative = vmdbuild::bytes(vmdbuild::file{});
+    negative.replace(50, 4, le32(-1));  // a negative bone count, empty sections after it
+    seed(t, "negative_count.vmd", negative);
+
+    vmdbuild::file old;
+    old.header = std::string("Vocaloid Motion Data file") + std::string(5, '\0');
+    seed(t, "old_header.vmd", vmdbuild::bytes(old));
+}
+
+// Two parts behind the split and fill bytes of the append target.
+std::string appendinput(const std::string& first, const std::string& second, int store, int room)
+{
+    std::string s;
+    s += static_cast<char>(first.size() & 0xFF);
+    s += static_cast<char>(first.size() >> 8 & 0xFF);
+    s += static_cast<char>(store | room << 3);
+    return s + first + second;
+}
+
+void appendseeds(const fs::path& data)
+{
+    const std::string t = "fuzz_vmdappend";
+    const std::string every = vmdbuild::bytes(everysection());
+    const std::string small = readbytes(data / "babylon-mmd-tests/physics_toggle_test_v2_yyb10th.vmd");
+    const std::string twist = readbytes(data / "babylon-mmd-tests/physics_toggle_test_v3_yyb10th.vmd");
+    const std::string ik = vmdbuild::bytes(showikentries(127));
+    vmdbuild::file old;
+    old.header = std::string("Vocaloid Motion Data file") + std::string(5, '\0');
+
+    seed(t, "two_motions.vmd2", appendinput(twist, every, 0, 0));
+    seed(t, "block_memory_grows.vmd2", appendinput(small, twist, 2, 0));
+    seed(t, "morph_limit.vmd2", appendinput(small, every, 3, 1));
+    seed(t, "camera_limit.vmd2", appendinput(small, readbytes(data / "wavefile/wavefile_camera.vmd"), 4, 3));
+    seed(t, "light_limit.vmd2", appendinput(every, every, 5, 1));
+    seed(t, "self_shadow_limit.vmd2", appendinput(every, every, 6, 0));
+    seed(t, "show_ik_limit.vmd2", appendinput(every, ik, 7, 1));
+    seed(t, "first_not_a_motion.vmd2", appendinput(vmdbuild::bytes(old), small, 0, 0));
+}
+
+// ---- Setup-file seeds ----
+
+void setupseeds()
+{
+    const std::string t = "fuzz_setupfile";
+    // A UTF-8 option-setup file: comments of every form, each value kind, names in
+    // quotes and without, keywords broken off, stray characters.
+    seed(t, "angsetup_utf8.ini",
+         "# twist separation\n"
+         "-A 1.5 -EA=2 -EAP 0.06 -AEHA 15 -TA=140 -TR 3 -SA 90 -SR 5.5\n"
+         "-kLA 0.5 -kRA=1 -kLH .25 -kRH 0 -kLW 1 -kRW 1 -kSLV 0.5 -kMPTMP -1.5\n"
+         "-NN1 -AI -AK -KI -FL 4 -NS -KA2 -CA -RETRY360 -RESET 10,20 -RESETL=30 -RESETR 40,,50 -AUTORESET0 -R -AS\n"
+         "// run control\n"
+         "-D2 -ND1 -CHK1 -F 0 -T 9999 -FNFIX=\"out name\" -LIST -SORT -S 3\n"
+         "-/ bone mixing\r\n"
+         "-ADDCX 0.5 -ADDCY=-1 -ALLK 1 -ALLKX 2 -CENTERH 8.4 -HEELH 1.6 -GRVDH 0.2 -NECKDH 0.8 -UBDH 1.1\n"
+         "-WAISTDH 0 -WAISTDZ 0.26 -LBCTRDH 0 -LBCTRDZ -0.5 -LEGDW 0.1 -LEGDWR 2 -CLIKLW -2 -IKFZL1 -IKFZT -IKFZLP\n"
+         "-MXGTC=1 -MXGTCX 0.5 -MXGTM -MXMTC -MXLIKP -MXLBTC -MXPLBTC 0.5 -MXWSTC -REVLBTC -MXSP 1 -MXTZ 1 -MXNEK -MXUB2 -MXUB3\n"
+         "# pose correction\n"
+         "-PC -PCLSL0 -PCFLT1 -PCLTZ -FCAP -FPCTZ -FLTZRX 10 -PCVAA 30 -PCVATZY 18.7 -PCPATZZ 36.5\n"
+         "# names\n"
+         "-nameLAKJ=\"左腕ＩＫ\" -nameLAKE='arm IK_L' -nameLLK=左足ＩＫ -nameRLKP=\"右足IK親\" -nameLAT=x -MNREP1 -RENUB2\n"
+         "-M 15 -LA3 -LH -LW0 -RA2 -RH1 -RW -SLV1 -UL -ULLA -RMX -RMXLA -ATE -WTE\n"
+         "-Q -Xyz -RE? @ ; -kL\n");
+    // The same kinds in Shift-JIS, with a name longer than 16 bytes and a last number
+    // without a line end.
+    seed(t, "modsetup_sjis.ini",
+         "# Shift-JIS\r\n"
+         "-nameRAKJ=\"右腕ＩＫ\" -nameLLKPJ=左足IK親 -nameRLK=\"右足ＩＫ右足ＩＫ右足ＩＫ\"\r\n"
+         "-nameC=\"センター\" -nameLUL=左足\r\n"
+         "-D 123456\r\n"
+         "-T 42"_sj);
+    seed(t, "timsetup_last_number.ini", "-F 10\n-T 100");
+    // vmdsetup.ini as the writer writes it, and with the reader's wider lexical forms.
+    seed(t, "vmdsetup.ini",
+         "Model=\"初音ミク\"\r\n"
+         "  LA= 0.8 0.6 0 \r\n"
+         "  LH= 0.8 -0.6 0 \r\n"
+         "  RA= 0.8 0 0.6 \r\n"
+         "  RH= 1 0 0 \r\n"_sj);
+    seed(t, "vmdsetup_lexical.ini",
+         "// learned axes\n"
+         "model=mikumiku;\n"
+         "la = 2 0 0\n"
+         "Lh=\n1e0\n0\n0\n"
+         "rA=1,0,0\n"
+         "RH= 1e20 1e20 1e20 / x\n"
+         "LX MOD RQ\n");
+}
+
+// ---- Dictionaries ----
+
+std::string escaped(const std::string& s)
+{
+    std::string out = "\"";
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\x%02X", c);
+            out += buf;
+        }
+    }
+    return out + "\"";
+}
+
+std::string dictionary(const std::string& comment, const std::vector<std::string>& entries)
+{
+    std::string out = "# " + comment + "\n";
+    std::set<std::string> seen;
+    for (const std::string& e : entries)
+        if (seen.insert(e).second) out += escaped(e) + "\n";
+    return out;
+}
+
+std::string f32(float v)
+{
+    std::string s;
+    vmdbuild::putfloat(s, v);
+    return s;
+}
+
+std::vector<std::string> vmdentries()
+{
+    std::vector<std::string> e = {"Vocaloid Motion Data 0002", "Vocaloid Motion Data file", "Voca", "0002",
+                                  std::string(5, '\0')};
+    // Section counts and frames around the limits of the stores and the conversion range.
+    for (std::int32_t v : {0, 1, 2, 127, 128, 255, 8193, 8194, 32767, 32768, 327679, 327680, 960000, 9999999,
+                           10000000, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000u), -1, -2})
+        e.push_back(le32(v));
+    for (float v : {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 0.01f, 1.0e-7f, 1.0e30f}) e.push_back(f32(v));
+    e.push_back(std::string("\x00\x00\xC0\x7F", 4));  // NaN
+    e.push_back(std::string("\x00\x00\x80\x7F", 4));  // infinity
+    const auto linear = bone::linear();
+    e.push_back(std::string(reinterpret_cast<const char*>(linear.data()), 16));
+    for (const char* name : trackbonenames) e.emplace_back(name);
+    for (const char* name : {"arm IK_L", "arm IK_R", "leg IK_L", "leg IK_R", "leg IKP_L", "leg IKP_R"})
+        e.emplace_back(name);
+    e.push_back("\x8F\xE3\x94\xBC\x90\x67\x82\x51");                  // 上半身２
+    e.push_back("\x8F\xE3\x94\xBC\x90\x67\x82\x52");                  // 上半身３
+    e.push_back("\x8D\xB6\x82\xC2\x82\xDC\x90\xE6\x82\x68\x82\x6A");  // 左つま先ＩＫ
+    return e;
+}
+
+std::vector<std::string> setupentries()
+{
+    std::vector<std::string> e = {"=", "//", "#", "-/", "-", "/", "\"", "'", ",", ";", ":", "\r\n", "\x1A",
+                                  "0", "9", "255", "-1", ".5", "1e20", "1e-25", "99999", "123456",
+                                  "4294967295", "12345678901", "nan", "inf", "-0"};
+    for (const char* k :
+         {"A", "EA", "EAP", "AEH", "AEHA", "EH", "EHA", "TA", "TR", "SA", "SR", "kLA", "kLH", "kLW", "kRA", "kRH",
+          "kRW", "kSLV", "kMPTMP", "NN", "AI", "K", "KI", "AK", "FL", "NS", "KA", "CA", "RETRY360", "RESET",
+          "RESETL", "RESETR", "AUTORESET", "R", "AS", "D", "ND", "CHK", "EC", "N", "U", "W", "Y", "F", "T", "S",
+          "C", "FNFIX", "LIST", "SORT", "ADDCX", "ADDCY", "ADDCZ", "ALLK", "ALLKX", "ALLKY", "ALLKZ", "CENTERH",
+          "HEELH", "GRVDH", "NECKDH", "UBDH", "WAISTDH", "WAISTDZ", "LBCTRDH", "LBCTRDZ", "LEGDW", "LEGDWR",
+          "CLIKLW", "IKFZL", "IKFZT", "IKFZLP", "MXGTC", "MXGTCX", "MXGTCY", "MXGTCZ", "MXGTM", "MXGTMX",
+          "MXGTMY", "MXGTMZ", "MXMTC", "MXLIKP", "MXLBTC", "MXPLBTC", "MXWSTC", "REVLBTC", "MXSP", "MXTZ",
+          "MXNEK", "MXUB2", "MXUB3", "MXUBT", "PC", "PCLSL", "PCLUA", "PCLLA", "PCLW", "PCRSL", "PCRUA", "PCRLA",
+          "PCRW", "PCLUL", "PCLLL", "PCLF", "PCRUL", "PCRLL", "PCRF", "PCFLT", "PCFLI", "PCFLM", "PCFLR",
+          "PCFLL", "PCFRT", "PCFRI", "PCFRM", "PCFRR", "PCFRL", "PCLTZ", "PCRTZ", "FCAP", "FPCTZ", "FLTZRX",
+          "FLTZRY", "FLTZRZ", "FRTZRX", "FRTZRY", "FRTZRZ", "PCVAA", "PCVAAS", "PCVAAT", "PCVATZY", "PCVATZZ",
+          "PCPATZY", "PCPATZZ", "nameLAK", "nameLAKE", "nameLAKJ", "nameRAK", "nameRAKE", "nameRAKJ", "nameLLK",
+          "nameLLKE", "nameLLKJ", "nameRLK", "nameRLKE", "nameRLKJ", "nameLLKP", "nameLLKPE", "nameLLKPJ",
+          "nameRLKP", "nameRLKPE", "nameRLKPJ", "nameC", "nameCC", "nameGV", "nameMT", "nameLB", "nameLS",
+          "nameLSP", "nameLA", "nameLAT", "nameLE", "nameLHT", "nameLW", "nameLWT", "nameLT0", "nameLT1",
+          "nameLT2", "nameLUL", "nameLLL", "nameLF", "nameRS", "nameRSP", "nameRA", "nameRAT", "nameRE",
+          "nameRHT", "nameRW", "nameRWT", "nameRT0", "nameRT1", "nameRT2", "nameRUL", "nameRLL", "nameRF",
+          "MNREP", "RENUB2", "M", "LA", "LH", "LW", "RA", "RH", "RW", "SLV", "UL", "ULL", "ULLA", "ULLH", "ULR",
+          "ULRA", "ULRH", "ULA", "ULH", "RMX", "RMXL", "RMXLA", "RMXLH", "RMXR", "RMXRA", "RMXRH", "RMXA",
+          "RMXH", "ATE", "WTE"})
+        e.push_back(std::string("-") + k);
+    // vmdsetup.ini keys.
+    for (const char* k : {"Model=", "LA=", "LH=", "RA=", "RH="}) e.emplace_back(k);
+    // IK names in Shift-JIS and in UTF-8, and a Shift-JIS lead byte before a quote.
+    for (const char* name : {"左腕ＩＫ", "右腕ＩＫ", "左足ＩＫ", "右足ＩＫ", "左足IK親", "右足IK親"}) e.emplace_back(name);
+    for (const char* name : {"左腕ＩＫ"_sj, "右腕ＩＫ"_sj, "左足ＩＫ"_sj, "右足ＩＫ"_sj, "左足IK親"_sj, "右足IK親"_sj})
+        e.emplace_back(name);
+    e.push_back("\x81\"");
+    return e;
+}
+
+void dictionaries()
+{
+    const std::vector<std::string> vmd = vmdentries();
+    outputs["dict/fuzz_vmdread.dict"] = dictionary("VMD reader: header, counts, floats, bone names (Shift-JIS)", vmd);
+    outputs["dict/fuzz_vmdappend.dict"] = dictionary("VMD append: header, counts, floats, bone names (Shift-JIS)", vmd);
+    outputs["dict/fuzz_setupfile.dict"] =
+        dictionary("setup files: option keywords, vmdsetup.ini keys, separators, numbers, IK names", setupentries());
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--check")) {
+        std::fprintf(stderr, "usage: fuzz_makeseeds SOURCEDIR [--check]\n");
+        return 2;
+    }
+    const fs::path source = argv[1];
+    const bool check = argc == 3;
+    const fs::path data = source / "tests/data";
+    const fs::path fuzz = source / "tests/fuzz";
+
+    vmdseeds(data);
+    appendseeds(data);
+    setupseeds();
+    dictionaries();
+
+    int differences = 0;
+    if (check) {
+        for (const auto& [name, bytes] : outputs) {
+            if (readbytes(fuzz / name) == bytes) continue;
+            std::fprintf(stderr, "differs from the generator: %s\n", name.c_str());
+            differences++;
+        }
+        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile"}) {
+            std::error_code ec;
+            for (const auto& entry : fs::directory_iterator(fuzz / "seeds" / target, ec)) {
+                std::string name = "seeds/" + std::string(target) + "/" + entry.path().filename().string();
+                if (outputs.count(name) != 0) continue;
+                std::fprintf(stderr, "not made by the generator: %s\n", name.c_str());
+                differences++;
+            }
+        }
+        return differences == 0 ? 0 : 1;
+    }
+    for (const auto& [name, bytes] : outputs) {
+        std::error_code ec;
+        fs::create_directories((fuzz / name).parent_path(), ec);
+        std::FILE* fp = std::fopen((fuzz / name).c_str(), "wb");
+        if (fp == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), fp) != bytes.size() || std::fclose(fp) != 0) {
+            std::fprintf(stderr, "cannot write %s\n", name.c_str());
+            return 1;
+        }
+        std::printf("%s (%zu bytes)\n", name.c_str(), bytes.size());
+    }
+    return 0;
+}

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# tests/fuzz/run.sh TARGET MINUTES
+# Runs one fuzz target (fuzz_vmdread, fuzz_vmdappend or fuzz_setupfile) for MINUTES
+# minutes (a decimal fraction is allowed) in one job, with its seeds and the inputs
+# that once failed as corpus. Builds the target first with clang, libFuzzer,
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or $FUZZ_BUILD).
+# New inputs the fuzzer finds go to build-fuzz/corpus/TARGET/; the log and any
+# failing input to build-fuzz/runs/TARGET/. The exit status is not 0 after a crash,
+# a timeout (5 s per input) or an out-of-memory (2 GB).
+set -euo pipefail
+
+if [ $# -ne 2 ]; then
+  echo "usage: $0 TARGET MINUTES" >&2
+  exit 2
+fi
+target=$1
+minutes=$2
+case "$target" in
+  fuzz_vmdread | fuzz_vmdappend | fuzz_setupfile) ;;
+  *) echo "unknown target: $target" >&2; exit 2 ;;
+esac
+seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); if (s < 1) s = 1; print s }')
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=${FUZZ_BUILD:-$root/build-fuzz}
+fuzz="$root/tests/fuzz"
+
+san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san -g -O1" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
+cmake --build "$build" --target "$target"
+
+corpus="$build/corpus/$target"
+work="$build/runs/$target"
+mkdir -p "$corpus" "$work"
+inputs=("$fuzz/seeds/$target")
+[ -d "$fuzz/regressions/$target" ] && inputs+=("$fuzz/regressions/$target")
+
+# One job: libFuzzer runs it as a child process that writes fuzz-0.log in the
+# current folder and passes a failure on in the exit status.
+cd "$work"
+rm -f fuzz-0.log
+status=0
+"$build/bin/$target" -jobs=1 -max_total_time="$seconds" -max_len=65536 -timeout=5 -rss_limit_mb=2048 \
+  -dict="$fuzz/dict/$target.dict" -artifact_prefix="$work/" "$corpus" "${inputs[@]}" || status=$?
+
+last=$(grep -E '^#[0-9]+' fuzz-0.log | tail -n 1 || true)
+echo "$target: ${last:-no status line}"
+if [ "$status" -ne 0 ]; then
+  tail -n 60 fuzz-0.log >&2
+  echo "$target: failed (status $status); inputs and log in $work" >&2
+fi
+exit "$status"
