@@ -175,7 +175,8 @@ int readbones(std::int32_t n)
         vmddat[numdat++] = key;
     }
     if (dropped == 0) return 0;
-    droppedline(dropped, "bone", static_cast<std::int64_t>(maxalloc) - 1);
+    // With no block memory at all nothing could be kept: the limit is 0 keys.
+    droppedline(dropped, "bone", maxalloc > 0 ? static_cast<std::int64_t>(maxalloc) - 1 : 0);
     return 2;
 }
 

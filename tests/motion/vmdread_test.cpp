@@ -275,7 +275,7 @@ TEST_F(MotionTest, AppendGrowsTheBlockMemory)
     EXPECT_EQ(numdat, 0);
     EXPECT_TRUE(contains(out, "Failed allocating memory 71680000 bytes. \n"));
     EXPECT_EQ(out.find("Failed allocating"), out.rfind("Failed allocating"));  // once
-    EXPECT_TRUE(contains(out, "Err: 3 bone key(s) over the limit of -1 were dropped. \ndone. \n"));
+    EXPECT_TRUE(contains(out, "Err: 3 bone key(s) over the limit of 0 were dropped. \ndone. \n"));
 }
 
 TEST_F(MotionTest, TrailerIsDumpedByteByByte)
