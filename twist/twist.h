@@ -281,3 +281,51 @@ int twistwatchstep(twistwatchstate* w, std::int32_t frame, std::uint8_t tanginra
 // track's own. Returns 0; -1 with nothing written when tablesize < 1.
 int vmdbakeparentrots(const bonekey* keys, std::int32_t count, quat* table, std::int32_t tablesize,
                       std::int32_t* lastindex);
+
+// Twist-aware key insertion: before a separation, keys are added to a bone track in
+// the middle of every span that the split could not take cleanly, and the first
+// half is examined again until it passes. A span is split when the half-way
+// rotation differs from the recomposed half-way twist and rest by erroradmittance
+// degrees or more, when its twist turns by TwistAngleStepAdmittance or more, when
+// twist and swing together turn more than SumAngleRatioAdmittance times the
+// rotation with a step of SumAngleStepAdmittance, or when its rotation curve is
+// irregular. A new key (flag 0; the flags move with their keys) takes the track's
+// rotation and position at its frame, and the span's four curves are cut there and
+// refitted; a coordinate that does not move takes the span's last value and linear
+// curves. A first key after frame 0 gets an identity key at frame 0 with linear
+// curves, named like it, in front. Modes and sides as for the separation: 0
+// (rot = rest * twist), 0xEC and 0xEF (rot = twist * rest, with the running
+// estimate, side 12 or 3) and 0xFF (the roll about Y); a key at frame f is split
+// with parentrots[f], a sample with the parent rotation of its frame, each index
+// limited to 0 .. parentlast (below 0 counts as 0). Spans of one frame are never
+// split; spans without length (keys out of order or at one frame) are passed by. A
+// full track (32,767 keys) takes no key: its spans stay as they are and one
+// message says so. Raises maxTA, maxSA and maxSR (never lowered), and prints
+// " (TA...)" and " (SR...)" notes for the spans within the error admittance that
+// fail a step test. A mode outside the four, or 0xEC or 0xEF without side 12 or 3,
+// changes nothing. Returns the keys added.
+std::int32_t vmdautoinskeyframecore(bonekey* keys, std::int32_t* count, float erroradmittance, std::uint8_t* flags,
+                                    const quat* axis, const quat* axis2, std::int32_t mode, std::int8_t side,
+                                    float hingeoffset, const quat* parentrots, std::int32_t parentlast);
+// The wrappers of the core, each with its mode and side; those without a parent
+// list pass the identity as the only entry, those without axis2 a copy of axis, the
+// unlimited ones hinge 0. The first works about (0, 1, 0) in mode 0xFF.
+std::int32_t vmdautoinskeyframe(bonekey* keys, std::int32_t* count, float erroradmittance, std::uint8_t* flags);
+std::int32_t vmdautoinskeyframeStd(bonekey* keys, std::int32_t* count, float erroradmittance, std::uint8_t* flags,
+                                   const quat* axis);
+std::int32_t vmdautoinskeyframeElbowL(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                      std::uint8_t* flags, const quat* axis, float hingeoffset,
+                                      const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdautoinskeyframeElbowR(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                      std::uint8_t* flags, const quat* axis, float hingeoffset,
+                                      const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdautoinskeyframeSleeveL(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                       std::uint8_t* flags, const quat* axis, const quat* axis2, float hingeoffset,
+                                       const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdautoinskeyframeSleeveR(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                       std::uint8_t* flags, const quat* axis, const quat* axis2, float hingeoffset,
+                                       const quat* parentrots, std::int32_t parentlast);
+std::int32_t vmdautoinskeyframeUnlimitL(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                        std::uint8_t* flags, const quat* axis);
+std::int32_t vmdautoinskeyframeUnlimitR(bonekey* keys, std::int32_t* count, float erroradmittance,
+                                        std::uint8_t* flags, const quat* axis);

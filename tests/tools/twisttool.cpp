@@ -1,17 +1,29 @@
-// twisttool: the per-key twist separation on a real motion, for tests.
+// twisttool: the per-key twist separation and the twist-aware key insertion on a
+// real motion, for tests.
 //
-//   twisttool sep [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd
+//   twisttool sep [--ai] [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd
 //     The separation as the separator's default run does it: default settings, the
 //     twist axes of FILE (vmdsetup.ini) or the built-in ones, IN loaded fresh with
 //     the duplicate frames of the arm tracks removed, the plain split of each arm
 //     into its arm twist, the parent-arm tables, the plain split of each elbow into
-//     its hand twist, then OUT written with IN as the source. Exit status: the first
+//     its hand twist, then OUT written with IN as the source. With --ai automatic
+//     key insertion is on (ErrorAdmittance DEG, default 1.5): each arm gets its
+//     keys inserted before the arm splits and each elbow before the elbow splits,
+//     and the run-wide maxima are printed at the end. Exit status: the first
 //     non-zero result & 0xFF.
+//
+//   twisttool ins [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd
+//     The four key insertions of sep --ai alone, without any split, then OUT
+//     written.
 //
 //   twisttool check [--axes FILE] IN.vmd OUT.vmd
 //     An outside check of OUT against IN with its own VMD parser, products, slerp
 //     and curve evaluation in double (nothing of the toolkit or the twist library).
 //     Exit status 0 when every check holds, 1 when one fails, 2 for bad arguments.
+//
+//   twisttool checkins IN.vmd OUT.vmd
+//     The same kind of outside check for the output of ins: the arm and elbow
+//     tracks keep every key of IN, and every added key lies on IN's motion.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -34,26 +46,44 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: twisttool sep [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
-                 "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n");
+                 "usage: twisttool sep [--ai] [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
+                 "       twisttool ins [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
+                 "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n"
+                 "       twisttool checkins IN.vmd OUT.vmd\n");
     return 2;
 }
 
 struct cmdargs {
     const char* axes = nullptr;
     int level = 0;
+    bool ai = false;
+    bool eagiven = false;
+    float ea = 1.5f;  // degrees
     const char* in = nullptr;
     const char* out = nullptr;
 };
 
-bool parseargs(int argc, char** argv, bool levelallowed, cmdargs* a)
+// The options a command takes.
+constexpr unsigned optaxes = 1;
+constexpr unsigned optlevel = 2;
+constexpr unsigned optai = 4;
+constexpr unsigned optea = 8;
+
+bool parseargs(int argc, char** argv, unsigned allowed, cmdargs* a)
 {
     int i = 2;
     for (; i < argc && argv[i][0] == '-'; i++) {
-        if (std::strcmp(argv[i], "--axes") == 0 && i + 1 < argc) {
+        if ((allowed & optaxes) != 0 && std::strcmp(argv[i], "--axes") == 0 && i + 1 < argc) {
             a->axes = argv[++i];
-        } else if (levelallowed && std::strcmp(argv[i], "-D") == 0 && i + 1 < argc) {
+        } else if ((allowed & optlevel) != 0 && std::strcmp(argv[i], "-D") == 0 && i + 1 < argc) {
             a->level = static_cast<int>(std::strtol(argv[++i], nullptr, 10));
+        } else if ((allowed & optai) != 0 && std::strcmp(argv[i], "--ai") == 0) {
+            a->ai = true;
+        } else if ((allowed & optea) != 0 && std::strcmp(argv[i], "--ea") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            a->ea = std::strtof(argv[++i], &end);
+            if (end == argv[i] || *end != '\0') return false;
+            a->eagiven = true;
         } else {
             return false;
         }
@@ -109,16 +139,22 @@ const char* twistname(const char* found, const char* standard)
     return found[0] != '\0' ? found : standard;
 }
 
-int runsep(const cmdargs& a)
+// Default settings, the command's display level and error admittance, the networks
+// and the twist axes.
+void setup(const cmdargs& a)
 {
     setoptiondefaults();
     Info.displayLevel = static_cast<std::int8_t>(a.level);
+    if (a.eagiven) ErrorAdmittance = a.ea;
     nninit();
-
     bool fromfile = loadaxes(a.axes, twistaxessetbuiltin);
     printaxes(a.axes, fromfile);
+}
 
-    int first = 0;
+// IN loaded fresh into the tracks, the arm tracks without duplicate frames: 0, or
+// the reader's result after the result line.
+int loadmotion(const cmdargs& a)
+{
     int rc = vmdreadpath(a.in, 0);
     if (rc == 0) {
         if (numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
@@ -127,9 +163,8 @@ int runsep(const cmdargs& a)
     if (rc != 0) {
         vmdfreeblockmem();
         std::printf("twisttool: result=%d\n", rc);
-        return plat_exitstatus(rc);
+        return rc;
     }
-
     vmdcleandupkeyframe(LeftArm, &maxleftarmblock, LeftArmFlag);
     vmdcleandupkeyframe(LeftArmTwist, &maxleftarmtwistblock, LeftArmTwistFlag);
     vmdcleandupkeyframe(LeftElbow, &maxleftelbowblock, LeftElbowFlag);
@@ -138,6 +173,55 @@ int runsep(const cmdargs& a)
     vmdcleandupkeyframe(RightArmTwist, &maxrightarmtwistblock, RightArmTwistFlag);
     vmdcleandupkeyframe(RightElbow, &maxrightelbowblock, RightElbowFlag);
     vmdcleandupkeyframe(RightHandTwist, &maxrighthandtwistblock, RightHandTwistFlag);
+    return 0;
+}
+
+// Merges the tracks back, writes OUT and frees the motion; prints the result line.
+int writemotion(const cmdargs& a)
+{
+    int first = 0;
+    orgnumdat = numdat;
+    int rc = vmdmixcopy_org();
+    if (rc != 0) first = rc;
+    if (first == 0) {
+        rc = vmdwritepath(a.out, a.in);
+        if (rc != 0) first = rc;
+    }
+    vmdfreeblockmem();
+    std::printf("twisttool: result=%d\n", first);
+    return first;
+}
+
+// The key insertions the driver runs before the arm splits, and before the elbow
+// splits into the hand twists.
+void insertarms()
+{
+    int n = vmdautoinskeyframeStd(LeftArm, &maxleftarmblock, ErrorAdmittance, LeftArmFlag, &twistaxisLA);
+    std::printf("twisttool: LeftArm added %d keys\n", n);
+    n = vmdautoinskeyframeStd(RightArm, &maxrightarmblock, ErrorAdmittance, RightArmFlag, &twistaxisRA);
+    std::printf("twisttool: RightArm added %d keys\n", n);
+}
+
+void insertelbows()
+{
+    int n = vmdautoinskeyframeStd(LeftElbow, &maxleftelbowblock, ErrorAdmittance, LeftElbowFlag, &twistaxisLH);
+    std::printf("twisttool: LeftElbow added %d keys\n", n);
+    n = vmdautoinskeyframeStd(RightElbow, &maxrightelbowblock, ErrorAdmittance, RightElbowFlag, &twistaxisRH);
+    std::printf("twisttool: RightElbow added %d keys\n", n);
+}
+
+void printmaxima()
+{
+    std::printf("twisttool: maxTA=%.1f maxSA=%.1f maxSR=%.2f\n", static_cast<double>(maxTA),
+                static_cast<double>(maxSA), static_cast<double>(maxSR));
+}
+
+int runsep(const cmdargs& a)
+{
+    setup(a);
+    if (a.ai) Keyframe.autoinsert = 255;
+    int rc = loadmotion(a);
+    if (rc != 0) return plat_exitstatus(rc);
 
     const struct {
         const char* label;
@@ -158,6 +242,7 @@ int runsep(const cmdargs& a)
     const char* namelh = twistname(LeftHandTwistName, "左手捩"_sj);
     const char* namerh = twistname(RightHandTwistName, "右手捩"_sj);
 
+    if (Keyframe.autoinsert != 0) insertarms();
     vmdseparatetwistStd(LeftArm, maxleftarmblock, LeftArmFlag, &twistaxisLA, namela, kLA, LeftArmTwist,
                         &maxleftarmtwistblock, LeftArmTwistFlag);
     std::printf("twisttool: LeftArm %d keys -> LeftArmTwist %d keys\n", static_cast<int>(maxleftarmblock),
@@ -173,6 +258,7 @@ int runsep(const cmdargs& a)
     std::printf("twisttool: parent tables left last=%d right last=%d\n", static_cast<int>(leftlast),
                 static_cast<int>(rightlast));
 
+    if (Keyframe.autoinsert != 0) insertelbows();
     vmdseparatetwistStd(LeftElbow, maxleftelbowblock, LeftElbowFlag, &twistaxisLH, namelh, kLH, LeftHandTwist,
                         &maxlefthandtwistblock, LeftHandTwistFlag);
     std::printf("twisttool: LeftElbow %d keys -> LeftHandTwist %d keys\n", static_cast<int>(maxleftelbowblock),
@@ -182,16 +268,20 @@ int runsep(const cmdargs& a)
     std::printf("twisttool: RightElbow %d keys -> RightHandTwist %d keys\n", static_cast<int>(maxrightelbowblock),
                 static_cast<int>(maxrighthandtwistblock));
 
-    orgnumdat = numdat;
-    rc = vmdmixcopy_org();
-    if (rc != 0) first = rc;
-    if (first == 0) {
-        rc = vmdwritepath(a.out, a.in);
-        if (rc != 0) first = rc;
-    }
-    vmdfreeblockmem();
-    std::printf("twisttool: result=%d\n", first);
-    return plat_exitstatus(first);
+    if (Keyframe.autoinsert != 0) printmaxima();
+    return plat_exitstatus(writemotion(a));
+}
+
+int runins(const cmdargs& a)
+{
+    setup(a);
+    Keyframe.autoinsert = 255;
+    int rc = loadmotion(a);
+    if (rc != 0) return plat_exitstatus(rc);
+    insertarms();
+    insertelbows();
+    printmaxima();
+    return plat_exitstatus(writemotion(a));
 }
 
 // ---- check -----------------------------------------------------------------------
@@ -434,10 +524,15 @@ double bez(double t, double p1, double p2)
     return 3.0 * s * s * t * p1 + 3.0 * s * t * t * p2 + t * t * t * 127.0;
 }
 
-// The rotation curve of key k (the span ending at it) at the time x (0..127).
-double curveat(const key& k, double x)
+// Curve values of a channel (x1, y1, x2, y2) in the interpolation block.
+constexpr int curvebytes[4][4] = {{33, 7, 11, 15}, {0, 4, 8, 12}, {1, 5, 9, 13}, {32, 6, 10, 14}};
+
+// The progress (0..1) of channel ch (0 R, 1 X, 2 Y, 3 Z) of key k, the span
+// ending at it, at the time x (0..127).
+double curveat(const key& k, double x, int ch = 0)
 {
-    double x1 = k.interp[33], y1 = k.interp[7], x2 = k.interp[11], y2 = k.interp[15];
+    const int* b = curvebytes[ch];
+    double x1 = k.interp[b[0]], y1 = k.interp[b[1]], x2 = k.interp[b[2]], y2 = k.interp[b[3]];
     double lo = 0.0, hi = 1.0;
     for (int i = 0; i < 60; i++) {
         double m = (lo + hi) / 2.0;
@@ -481,13 +576,14 @@ qd sample(const std::vector<key>& t, double f)
     return slerp(rotof(t[i]), rotof(t[i + 1]), curveat(t[i + 1], x));
 }
 
-// Curve values of a channel (x1, y1, x2, y2) in the interpolation block.
-constexpr int curvebytes[4][4] = {{33, 7, 11, 15}, {0, 4, 8, 12}, {1, 5, 9, 13}, {32, 6, 10, 14}};
+bool samepos(const key& a, const key& b)
+{
+    return a.pos[0] == b.pos[0] && a.pos[1] == b.pos[1] && a.pos[2] == b.pos[2];
+}
 
 bool sameposcurves(const key& a, const key& b)
 {
-    for (int k = 0; k < 3; k++)
-        if (a.pos[k] != b.pos[k]) return false;
+    if (!samepos(a, b)) return false;
     for (int ch = 1; ch < 4; ch++)
         for (int v = 0; v < 4; v++)
             if (a.interp[curvebytes[ch][v]] != b.interp[curvebytes[ch][v]]) return false;
@@ -582,7 +678,13 @@ void checkpair(const checkedpair& p, const vmdfile& in, const vmdfile& out, std:
         rollerr = std::max(rollerr, roll);
         if (roll > 2e-5) failed("roll left on the bone", b.frame);
 
-        if (known != inat.end() && !sameposcurves(b, *known->second)) failed("bone position or curve", b.frame);
+        // A key inserted into the span that ends at an IN key cut that key's position
+        // curves and refitted them; its position stays.
+        if (known != inat.end()) {
+            bool cut = i > 0 && inat.find(ob[i - 1].frame) == inat.end();
+            if (cut ? !samepos(b, *known->second) : !sameposcurves(b, *known->second))
+                failed("bone position or curve", b.frame);
+        }
         if (!curvesinrange(b) || (inbytes && !bytesinrange(b))) failed("bone curve value", b.frame);
         if (t != nullptr) {
             double tx = t->rot[0], ty = t->rot[1], tz = t->rot[2];
@@ -620,6 +722,29 @@ void checkpair(const checkedpair& p, const vmdfile& in, const vmdfile& out, std:
                 static_cast<int>(maxat), frames > 0 ? sum / static_cast<double>(frames) : 0.0);
 }
 
+// The header and every record outside the skipped bones, compared as multisets:
+// empty when equal, else what differs first.
+std::string compareothers(vmdfile* in, vmdfile* out, const std::vector<std::string>& skip)
+{
+    collectotherbones(in, skip);
+    collectotherbones(out, skip);
+    const struct {
+        const char* what;
+        std::vector<std::string>* a;
+        std::vector<std::string>* b;
+    } sections[6] = {{"other bones", &in->otherbones, &out->otherbones}, {"morphs", &in->morphs, &out->morphs},
+                     {"cameras", &in->cameras, &out->cameras},          {"lights", &in->lights, &out->lights},
+                     {"self-shadows", &in->shadows, &out->shadows},     {"show/IK", &in->showiks, &out->showiks}};
+    std::string others;
+    if (in->header != out->header) others = "header";
+    for (const auto& s : sections) {
+        std::sort(s.a->begin(), s.a->end());
+        std::sort(s.b->begin(), s.b->end());
+        if (others.empty() && *s.a != *s.b) others = s.what;
+    }
+    return others;
+}
+
 int runcheck(const cmdargs& a)
 {
     loadaxes(a.axes, checkbuiltinaxes);
@@ -643,22 +768,7 @@ int runcheck(const cmdargs& a)
         skip.push_back(p.bone);
         skip.push_back(p.twist);
     }
-    collectotherbones(&in, skip);
-    collectotherbones(&out, skip);
-    const struct {
-        const char* what;
-        std::vector<std::string>* a;
-        std::vector<std::string>* b;
-    } sections[6] = {{"other bones", &in.otherbones, &out.otherbones}, {"morphs", &in.morphs, &out.morphs},
-                     {"cameras", &in.cameras, &out.cameras},          {"lights", &in.lights, &out.lights},
-                     {"self-shadows", &in.shadows, &out.shadows},     {"show/IK", &in.showiks, &out.showiks}};
-    std::string others;
-    if (in.header != out.header) others = "header";
-    for (const auto& s : sections) {
-        std::sort(s.a->begin(), s.a->end());
-        std::sort(s.b->begin(), s.b->end());
-        if (others.empty() && *s.a != *s.b) others = s.what;
-    }
+    std::string others = compareothers(&in, &out, skip);
     if (others.empty())
         std::printf("check others: equal\n");
     else if (fail.empty())
@@ -672,6 +782,158 @@ int runcheck(const cmdargs& a)
     return 0;
 }
 
+// ---- checkins --------------------------------------------------------------------
+
+// Coordinate c (0 x, 1 y, 2 z) of the track's position at frame f as a player shows
+// it: the later key's curve of that coordinate between the two keys' values.
+double samplecoord(const std::vector<key>& t, double f, int c)
+{
+    if (t.empty()) return 0.0;
+    if (f <= t.front().frame) return t.front().pos[c];
+    if (f >= t.back().frame) return t.back().pos[c];
+    std::size_t i = 0;
+    while (i + 1 < t.size() && t[i + 1].frame <= f) i++;
+    double n = static_cast<double>(t[i + 1].frame) - t[i].frame;
+    double r = curveat(t[i + 1], 127.0 * (f - t[i].frame) / n, c + 1);
+    return static_cast<double>(t[i].pos[c]) * (1.0 - r) + static_cast<double>(t[i + 1].pos[c]) * r;
+}
+
+bool linearcurve(const key& k, int ch)
+{
+    const int* b = curvebytes[ch];
+    return k.interp[b[0]] == 20 && k.interp[b[1]] == 20 && k.interp[b[2]] == 107 && k.interp[b[3]] == 107;
+}
+
+// The identity key with position 0 and four linear curves.
+bool isframezerokey(const key& k)
+{
+    bool curves = linearcurve(k, 0) && linearcurve(k, 1) && linearcurve(k, 2) && linearcurve(k, 3);
+    return k.frame == 0 && k.pos[0] == 0.0f && k.pos[1] == 0.0f && k.pos[2] == 0.0f && k.rot[0] == 0.0f &&
+           k.rot[1] == 0.0f && k.rot[2] == 0.0f && k.rot[3] == 1.0f && curves;
+}
+
+struct insbone {
+    const char* label;
+    const char* bone;
+};
+
+// Checks one bone track of the output of ins; the first failure goes to *fail.
+void checkinsbone(const insbone& b, const vmdfile& in, const vmdfile& out, std::string* fail)
+{
+    auto failed = [&](const std::string& what, long frame) {
+        if (fail->empty()) *fail = std::string(b.label) + " " + what + " at " + std::to_string(frame);
+    };
+    const std::vector<key> ib = trackof(in, b.bone);
+    std::vector<key> ob;
+    if (auto it = out.bones.find(b.bone); it != out.bones.end()) ob = it->second;
+    std::stable_sort(ob.begin(), ob.end(), [](const key& x, const key& y) { return x.frame < y.frame; });
+    for (std::size_t i = 1; i < ob.size(); i++)
+        if (ob[i].frame <= ob[i - 1].frame) failed("frames do not rise", ob[i].frame);
+
+    std::map<std::int32_t, const key*> outat;
+    for (const key& k : ob) outat[k.frame] = &k;
+    std::map<std::int32_t, const key*> inat;
+    for (const key& k : ib) {
+        inat[k.frame] = &k;
+        auto o = outat.find(k.frame);
+        if (o == outat.end()) {
+            failed("IN key missing", k.frame);
+            continue;
+        }
+        const key& q = *o->second;
+        for (int c = 0; c < 4; c++)
+            if (q.rot[c] != k.rot[c]) failed("IN key rotation changed", k.frame);
+        for (int c = 0; c < 3; c++)
+            if (q.pos[c] != k.pos[c]) failed("IN key position changed", k.frame);
+    }
+
+    bool inbytes = true;
+    for (const key& k : ib) inbytes = inbytes && bytesinrange(k);
+    double maxdist = 0.0;
+    long maxat = -1;
+    for (const key& k : ob) {
+        if (!curvesinrange(k) || (inbytes && !bytesinrange(k))) failed("curve value", k.frame);
+        if (inat.find(k.frame) != inat.end()) continue;
+        if (ib.empty() || k.frame > ib.back().frame) {
+            failed("key added outside the IN keys", k.frame);
+            continue;
+        }
+        if (k.frame < ib.front().frame) {
+            if (!isframezerokey(k)) failed("key added before the first IN key", k.frame);
+            continue;
+        }
+        // Distances to IN at the key's frame: the rotation as a 4-vector to the nearer
+        // sign, the position relative to 1 + its length.
+        const double f = k.frame;
+        qd want = sample(ib, f);
+        qd got{k.rot[0], k.rot[1], k.rot[2], k.rot[3]};
+        double dp = 0.0, dn = 0.0;
+        const double w[4] = {want.x, want.y, want.z, want.w};
+        const double g[4] = {got.x, got.y, got.z, got.w};
+        for (int c = 0; c < 4; c++) {
+            dp += (g[c] - w[c]) * (g[c] - w[c]);
+            dn += (g[c] + w[c]) * (g[c] + w[c]);
+        }
+        double rotdist = std::sqrt(std::min(dp, dn));
+        double plen = 0.0, pd = 0.0;
+        for (int c = 0; c < 3; c++) {
+            double p = samplecoord(ib, f, c);
+            plen += p * p;
+            pd += (k.pos[c] - p) * (k.pos[c] - p);
+        }
+        double posdist = std::sqrt(pd) / (1.0 + std::sqrt(plen));
+        double dist = std::max(rotdist, posdist);
+        if (dist > maxdist) {
+            maxdist = dist;
+            maxat = k.frame;
+        }
+        if (dist <= 1e-4) continue;
+        // Only a key inside an IN span whose curves of the far quantity are linear must
+        // lie on the motion; a refitted half of a curved span follows it approximately.
+        auto nextin = std::upper_bound(ib.begin(), ib.end(), k.frame,
+                                       [](std::int32_t fr, const key& x) { return fr < x.frame; });
+        const key& end = *nextin;
+        const key& start = *(nextin - 1);
+        std::printf("far %s %d dist=%.1e span %d-%d curve %d %d %d %d\n", b.label, static_cast<int>(k.frame), dist,
+                    static_cast<int>(start.frame), static_cast<int>(end.frame), end.interp[33], end.interp[7],
+                    end.interp[11], end.interp[15]);
+        bool rotheld = rotdist > 1e-4 && linearcurve(end, 0);
+        bool posheld = posdist > 1e-4 && linearcurve(end, 1) && linearcurve(end, 2) && linearcurve(end, 3);
+        if (rotheld || posheld) failed("added key off the motion", k.frame);
+    }
+    std::printf("checkins %s: inkeys=%d outkeys=%d added=%d maxdist=%.1e at %d\n", b.label,
+                static_cast<int>(ib.size()), static_cast<int>(ob.size()),
+                static_cast<int>(ob.size()) - static_cast<int>(ib.size()), maxdist, static_cast<int>(maxat));
+}
+
+int runcheckins(const cmdargs& a)
+{
+    vmdfile in, out;
+    std::string err;
+    if (!parsevmd(a.in, &in, &err) || !parsevmd(a.out, &out, &err)) {
+        std::printf("checkins: FAIL %s\n", err.c_str());
+        return 1;
+    }
+    const insbone bones[4] = {
+        {"LeftArm", "左腕"_sj},
+        {"RightArm", "右腕"_sj},
+        {"LeftElbow", "左ひじ"_sj},
+        {"RightElbow", "右ひじ"_sj},
+    };
+    std::string fail;
+    for (const insbone& b : bones) checkinsbone(b, in, out, &fail);
+    std::vector<std::string> skip;
+    for (const insbone& b : bones) skip.push_back(b.bone);
+    std::string others = compareothers(&in, &out, skip);
+    if (!others.empty() && fail.empty()) fail = "others " + others + " differ";
+    if (!fail.empty()) {
+        std::printf("checkins: FAIL %s\n", fail.c_str());
+        return 1;
+    }
+    std::printf("checkins: OK\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -679,12 +941,20 @@ int main(int argc, char** argv)
     if (argc < 2) return usage();
     cmdargs a;
     if (std::strcmp(argv[1], "sep") == 0) {
-        if (!parseargs(argc, argv, true, &a)) return usage();
+        if (!parseargs(argc, argv, optaxes | optlevel | optai | optea, &a)) return usage();
         return runsep(a);
     }
+    if (std::strcmp(argv[1], "ins") == 0) {
+        if (!parseargs(argc, argv, optaxes | optlevel | optea, &a)) return usage();
+        return runins(a);
+    }
     if (std::strcmp(argv[1], "check") == 0) {
-        if (!parseargs(argc, argv, false, &a)) return usage();
+        if (!parseargs(argc, argv, optaxes, &a)) return usage();
         return runcheck(a);
+    }
+    if (std::strcmp(argv[1], "checkins") == 0) {
+        if (!parseargs(argc, argv, 0, &a)) return usage();
+        return runcheckins(a);
     }
     return usage();
 }

@@ -266,9 +266,100 @@ TEST_F(TwistTool, MotionsWithOneKeyPerBoneOrNoArmKeys)
     }
 }
 
+// The key insertion alone on the dance: the added counts and maxima, the outside
+// check of every kept and added key, and the admittance option; the check refuses
+// an output whose arm keys were changed.
+TEST_F(TwistTool, InsertsKeysAloneAndChecksThem)
+{
+    const std::string out = dir + "/ins.vmd";
+    ran ins = run("twisttool ins " + dance + " " + out, true);
+    ASSERT_EQ(ins.status, 0) << ins.out;
+    const std::vector<std::string> added = {
+        "twisttool: LeftArm added 15 keys",
+        "twisttool: RightArm added 19 keys",
+        "twisttool: LeftElbow added 99 keys",
+        "twisttool: RightElbow added 137 keys",
+        "twisttool: maxTA=160.8 maxSA=130.2 maxSR=1.19",
+        "twisttool: result=0",
+    };
+    std::vector<std::string> lines = lineswith(ins.out, "twisttool:");
+    ASSERT_EQ(lines.size(), 11u) << ins.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), added);
+
+    ran check = run("twisttool checkins " + dance + " " + out);
+    EXPECT_EQ(check.status, 0) << check.out;
+    const std::vector<std::string> bones = {
+        "checkins LeftArm: inkeys=422 outkeys=437 added=15 maxdist=7.7e-02 at 194",
+        "checkins RightArm: inkeys=481 outkeys=500 added=19 maxdist=3.0e-06 at 248",
+        "checkins LeftElbow: inkeys=433 outkeys=532 added=99 maxdist=5.9e-02 at 2123",
+        "checkins RightElbow: inkeys=465 outkeys=602 added=137 maxdist=5.9e-02 at 505",
+    };
+    EXPECT_EQ(lineswith(check.out, "checkins "), bones);
+    EXPECT_EQ(lineswith(check.out, "far ").size(), 10u) << check.out;
+    EXPECT_EQ(lineswith(check.out, "checkins:"), std::vector<std::string>{"checkins: OK"});
+
+    ran loose = run("twisttool ins --ea 5 " + dance + " " + out);
+    ASSERT_EQ(loose.status, 0) << loose.out;
+    EXPECT_NE(loose.out.find("twisttool: LeftArm added 1 keys\ntwisttool: RightArm added 0 keys\n"),
+              std::string::npos)
+        << loose.out;
+
+    // The dance with the x of one left-arm rotation changed.
+    std::string bytes = readfile(dance);
+    const std::string leftarm = "左腕"_sj;
+    std::size_t at = 54;
+    while (at + 111 <= bytes.size() && bytes.compare(at, leftarm.size() + 1, leftarm.c_str(), leftarm.size() + 1) != 0)
+        at += 111;
+    ASSERT_LE(at + 111, bytes.size());
+    bytes[at + 31] = static_cast<char>(bytes[at + 31] ^ 0x40);
+    const std::string changed = dir + "/changed.vmd";
+    writefile(changed, bytes);
+    ran refused = run("twisttool checkins " + dance + " " + changed);
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    EXPECT_EQ(lineswith(refused.out, "checkins:"),
+              std::vector<std::string>{"checkins: FAIL LeftArm IN key rotation changed at " +
+                                       std::to_string(le32(bytes, at + 15))});
+}
+
+// The separation with key insertion before the arm and the elbow splits: the same
+// added counts as the insertion alone, and the outside check passes.
+TEST_F(TwistTool, SeparatesWithKeyInsertion)
+{
+    const std::string out = dir + "/ai.vmd";
+    ran sep = run("twisttool sep --ai " + dance + " " + out, true);
+    ASSERT_EQ(sep.status, 0) << sep.out;
+    const std::vector<std::string> want = {
+        "twisttool: LeftArm added 15 keys",
+        "twisttool: RightArm added 19 keys",
+        "twisttool: LeftArm 437 keys -> LeftArmTwist 437 keys",
+        "twisttool: RightArm 500 keys -> RightArmTwist 500 keys",
+        "twisttool: parent tables left last=2809 right last=2809",
+        "twisttool: LeftElbow added 99 keys",
+        "twisttool: RightElbow added 137 keys",
+        "twisttool: LeftElbow 532 keys -> LeftHandTwist 532 keys",
+        "twisttool: RightElbow 602 keys -> RightHandTwist 602 keys",
+        "twisttool: maxTA=160.8 maxSA=130.2 maxSR=1.19",
+        "twisttool: result=0",
+    };
+    std::vector<std::string> lines = lineswith(sep.out, "twisttool:");
+    ASSERT_EQ(lines.size(), 16u) << sep.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 5, lines.end()), want);
+
+    ran check = run("twisttool check " + dance + " " + out);
+    EXPECT_EQ(check.status, 0) << check.out;
+    std::vector<std::string> pairs = lineswith(check.out, "check ");
+    ASSERT_EQ(pairs.size(), 5u) << check.out;
+    const char* labels[4] = {"check LA: keys=437 added=15 ", "check RA: keys=500 added=19 ",
+                             "check LH: keys=532 added=99 ", "check RH: keys=602 added=137 "};
+    for (std::size_t i = 0; i < 4; i++) EXPECT_EQ(pairs[i].rfind(labels[i], 0), 0u) << pairs[i];
+    EXPECT_EQ(pairs[4], "check others: equal");
+    EXPECT_EQ(lineswith(check.out, "check:"), std::vector<std::string>{"check: OK"});
+}
+
 TEST_F(TwistTool, RefusesBadArguments)
 {
-    for (const char* args : {"", "sep", "sep a.vmd", "check -D 1 a.vmd b.vmd", "mix a.vmd b.vmd"}) {
+    for (const char* args : {"", "sep", "sep a.vmd", "check -D 1 a.vmd b.vmd", "mix a.vmd b.vmd", "ins a.vmd",
+                             "ins --ai a.vmd b.vmd", "sep --ea x a.vmd b.vmd", "checkins --axes f a.vmd b.vmd"}) {
         ran r = run(std::string("twisttool ") + args);
         EXPECT_EQ(r.status, 2) << args;
     }
