@@ -15,16 +15,6 @@ using namespace separatetest;
 
 namespace {
 
-std::string binfolder()
-{
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return "";
-    path[n] = '\0';
-    std::string s = path;
-    return s.substr(0, s.rfind('/') + 1);
-}
-
 struct ran {
     std::string out;
     int status = -1;
@@ -36,7 +26,7 @@ struct ran {
 ran run(const std::string& args, bool leakscan = false)
 {
     ran r;
-    std::string cmd = (leakscan ? "" : "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") + binfolder() +
+    std::string cmd = (leakscan ? "" : "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 ") + testbinfolder() +
                       args + " 2>&1";
     if (std::FILE* p = popen(cmd.c_str(), "r")) {
         for (int c; (c = std::fgetc(p)) != EOF;) r.out += static_cast<char>(c);
