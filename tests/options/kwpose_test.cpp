@@ -9,11 +9,10 @@
 
 #include "options/options.h"
 #include "options/optparse.h"
+#include "tests/options/optrun.h"
 #include "tests/testfiles.h"
 
 namespace {
-
-enum class source { cmd, skip, file, fileraw };  // apply pass, skip pass, setup file (+ line end), as is
 
 // One setting expected after a row, compared as stored.
 struct want {
@@ -31,7 +30,6 @@ struct Row {
     std::vector<want> settings;
 };
 
-const std::string utf8line = " -- (UTF-8 setup reading ...) \n";
 
 // Every setting of this family, so that each row starts from the same values and the
 // process gets its values back. setoptiondefaults() writes none of them.
@@ -104,21 +102,7 @@ protected:
     {
         restore();
         setoptiondefaults();
-        if (row.from == source::cmd || row.from == source::skip) {
-            const char* cursor = row.text.c_str();
-            testing::internal::CaptureStdout();
-            setoption(&cursor, row.from == source::cmd ? 255 : 0);
-            std::string out = testing::internal::GetCapturedStdout();
-            EXPECT_EQ(cursor, row.text.c_str() + row.text.size()) << row.text;
-            return out;
-        }
-        std::string path = dir + "/setup.ini";
-        writefile(path, row.from == source::file ? row.text + "\n" : row.text);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(setupreadpath(path.c_str()), 0);
-        std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.rfind(utf8line, 0), 0u) << row.text;
-        return out.erase(0, std::min(out.size(), utf8line.size()));
+        return runoptiontext(dir, row.from, row.text);
     }
     void check(const Row& row)
     {
