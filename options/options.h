@@ -33,3 +33,29 @@ int vmdsetupreadpathW(const char16_t* path);
 // Writes the four built-in twist axes of the standard model into twistaxisLA,
 // twistaxisLH, twistaxisRA and twistaxisRH; their set flags stay as they are.
 void twistaxessetbuiltin();
+
+// Start-up steps shared by the drivers that read VMD files, in the order they run.
+// Each prints its own lines; the folder is exedir / exedirW.
+
+// angsetup.ini, modsetup.ini and timsetup.ini from the program's folder, each by
+// narrow path and then by UTF-16 path, with " -- <name> read-in. " for one read.
+void readsetupfiles();
+// vmdsetup.ini from the program's folder (narrow, then UTF-16 path). Read: sets
+// vmdsetupgiven and prints the model's setup line; 0. Otherwise twistaxesstartup()
+// and the reader's nonzero result. A source of its own: a program that must not
+// link the vmdsetup.ini reader calls twistaxesstartup() alone.
+int vmdsetupstartup();
+// The built-in twist axes for all four slots, their set flags cleared (a rejected
+// vmdsetup.ini may have set some), vmdsetupgiven 0, and the standard model's setup line.
+void twistaxesstartup();
+// With no argument: the file-open dialog of kind, the chosen path appended to both
+// argument tables and test-opened. 0 when it opened (Info.displayLevel is then 0);
+// -1 when the dialog was cancelled or failed, or the file does not open.
+int opendialogstep(int kind);
+// The usage text, with the settings as they stand.
+void printusage();
+// Only '-' begins an option argument; an argument beginning with '/' is a path.
+bool isoptionarg(const char* arg);
+// The first pass over arglist 1 .. argcount - 1: options applied and echoed, every
+// other argument test-opened by narrow path and then by UTF-16 path, with its lines.
+void optionfirstpass();

@@ -183,6 +183,8 @@ const opttestitem items[] = {
     OPTTESTITEM(orgnumdat),
     OPTTESTITEM(outputmodelname),
     OPTTESTITEM(writtenfilecnt),
+    OPTTESTITEM(sortedfilecnt),
+    OPTTESTITEM(vmdsetupgiven),
     OPTTESTITEM(blockcountcheck),
     OPTTESTITEM(processingcount),
     OPTTESTITEM(runresult),
@@ -233,6 +235,7 @@ const opttestitem items[] = {
     OPTTESTITEM(righthandtwistrefrot),
     OPTTESTITEM(vmdsetupmodelname),
     OPTTESTITEM(vmdsetupmodelnameW),
+    OPTTESTITEM(versionstring),
 };
 
 #undef OPTTESTITEM

@@ -135,3 +135,40 @@ int plat_promptopenfile(const plat_fileprompt* prompt, char* path, std::size_t c
 // Test hook: with lines given the prompt takes standard input for a terminal and reads
 // these lines in turn, a nullptr entry ending the input; nullptr restores standard input.
 void plat_setpromptlines(const char* const* lines);
+
+// The running system for the banner: system name, kernel release and machine as
+// uname gives them, each cut to its capacity - 1 bytes. 0, or -1 with all three empty.
+int plat_sysinfo(char* sysname, std::size_t scap, char* release, std::size_t rcap, char* machine, std::size_t mcap);
+
+// Message boxes. A box is written to stderr (stdout keeps the programs' console
+// text): a line with the title and the icon's word, then the text as given (CR LF
+// and a lone CR become LF, a final LF is added); a question adds its buttons, the
+// answer and where it came from. The text and title are bytes for the console as
+// they are; the caller has converted them. OK-only boxes never wait. A question
+// takes, in this order:
+//   1. the next word of TARNWICK_BOX_ANSWERS (comma-separated ok, cancel, yes, no in
+//      any case; one word per question for the whole process); a word the box does
+//      not offer gives the default, with a note on stderr;
+//   2. when the words are used up or the variable is unset, a line typed on a
+//      terminal standard input: an empty line or the end of input gives the
+//      default, a word the box does not offer asks again;
+//   3. without a terminal, the default at once.
+// The default is the first button: OK or Yes.
+constexpr int plat_boxinfo = 0;         // OK, information icon
+constexpr int plat_boxwarning = 1;      // OK, warning icon
+constexpr int plat_boxokcancel = 2;     // OK and Cancel
+constexpr int plat_boxyesno = 3;        // Yes and No
+constexpr int plat_boxyesnocancel = 4;  // Yes, No and Cancel
+constexpr int plat_answerok = 1;
+constexpr int plat_answercancel = 2;
+constexpr int plat_answeryes = 6;
+constexpr int plat_answerno = 7;
+// Shows one box of kind (any other kind is plat_boxinfo) and returns the answer.
+int plat_messagebox(const char* text, const char* title, int kind);
+const char* plat_answername(int answer);  // "OK", "Cancel", "Yes", "No"; "?" for anything else
+// Test hooks. plat_setboxinput(1, lines): standard input counts as a terminal whose
+// lines are these (a nullptr entry ends the input); (0, nullptr): no terminal;
+// (-1, nullptr): the real standard input again. plat_resetboxwords: the next question
+// reads TARNWICK_BOX_ANSWERS anew from its first word.
+void plat_setboxinput(int terminal, const char* const* lines);
+void plat_resetboxwords();

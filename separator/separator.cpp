@@ -1,6 +1,92 @@
+// Tarnwick's main: start-up, the option passes and the file pass.
 #include "separator.h"
 
-int separatormain(int, char**)
+#include <cstdio>
+#include <cstring>
+
+#include "motion/motion.h"
+#include "options/options.h"
+#include "platform/platform.h"
+#include "support/support.h"
+#include "twist/twist.h"
+#include "variant.h"
+
+namespace {
+
+constexpr unsigned startpause = 500;      // ms before the banner
+constexpr int dialogkindvmd = 4;          // the file-open dialog's kind for VMD motions
+constexpr const char* programversion = "1.218100";
+
+}  // namespace
+
+std::string inputpath;
+std::u16string inputpathW;
+
+void startupclear()
 {
-    return 0;
+    lastmotionmodelname[0] = '\0';
+    outputmodelname[0] = '\0';
+    FixedOutputFileName[0] = '\0';
+    setdefaultiknames();
+    vmdfreeblockmem();
+    orgnumdat = 0;
+}
+
+void setprogramfolder(const char* argv0)
+{
+    if (plat_programfolder(argv0, exedir, sizeof exedir, exedirW, sizeof exedirW / sizeof exedirW[0]) == 0) return;
+    std::printf("(Obtaining exe dir failed.) \n");  // the UTF-16 form
+    std::printf("(Obtaining exe dir failed.) \n");  // the narrow form
+}
+
+void resetruncounters()
+{
+    writtenfilecnt = 0;
+    sortedfilecnt = 0;
+    runresult = 0;
+}
+
+int separatormain(int argc, char** argv)
+{
+    setconsolelang();
+    plat_sleep(startpause);
+    printbanner(variant.bannerline);
+    std::strcpy(versionstring, programversion);
+    startupclear();
+
+    fillargtables(argc, argv);
+    setprogramfolder(argc > 0 ? argv[0] : nullptr);
+
+    setoptiondefaults();
+    readsetupfiles();
+    if constexpr (variant.readsvmdsetup)
+        vmdsetupstartup();
+    else
+        twistaxesstartup();
+
+    if (argcount <= 1 && opendialogstep(dialogkindvmd) != 0) {
+        printusage();
+        return 0;
+    }
+
+    optionfirstpass();
+    resetruncounters();
+    nninit();
+
+    // The file pass: option arguments are stepped over (only a fixed output name is
+    // stored here), every other argument is the next input file.
+    for (int i = 1; i < argcount; i++) {
+        ansipathfailed = 0;
+        widepathfailed = 0;
+        const char* arg = arglist[i];
+        if (isoptionarg(arg)) {
+            setoption(&arg, 0);
+            continue;
+        }
+        inputpath = arg;
+        inputpathW = i < argcountW ? arglistW[i] : u"";
+        if (inputpath.empty()) ansipathfailed = 0xFF;
+        if (inputpathW.empty()) widepathfailed = 0xFF;
+    }
+    return runresult;
 }

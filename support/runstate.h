@@ -36,6 +36,8 @@ extern std::int32_t orgnumdat;        // bone-key count stored before the tracks
 constexpr int modelnamesize = 22;     // 20 bytes of the VMD header and two NULs
 extern char outputmodelname[modelnamesize];  // model name for the output header; empty keeps the source's
 extern std::int32_t writtenfilecnt;   // VMD files written in the run
+extern std::int32_t sortedfilecnt;    // sorted VMD files written in the run
+extern std::uint8_t vmdsetupgiven;    // 0xFF: vmdsetup.ini was read at start-up; 0: the built-in axes stand
 extern std::uint8_t blockcountcheck;  // 0xFF: the VMD writer checks the merged key count (not in the file mixer)
 extern int processingcount;           // running number of the "Processing ..." lines of a file
 extern int runresult;                 // OR of the failing steps' result codes: the exit code
@@ -90,3 +92,7 @@ extern quat leftarmtwistrefrot, lefthandtwistrefrot, rightarmtwistrefrot, righth
 constexpr int vmdsetupnamesize = 64;
 extern char vmdsetupmodelname[vmdsetupnamesize];  // Model= of vmdsetup.ini, Shift-JIS
 extern char16_t vmdsetupmodelnameW[vmdsetupnamesize];
+
+// The program's version text ("1.218100"), set by the driver at start-up; empty until then.
+constexpr int versionstringsize = 16;
+extern char versionstring[versionstringsize];

@@ -7,6 +7,7 @@
 #include "periphery.h"
 #include "runstate.h"
 #include "sjisliteral.h"
+#include "startup.h"
 #include "textinput.h"
 
 // Result codes of the programs' operations; the driver ORs failing steps' codes.
