@@ -21,7 +21,7 @@ std::string utf16toconsole(const char16_t* text)
         return out.data();
     }
     std::vector<char> out(3 * n + 1);
-    // A lone surrogate, which the platform converter refuses, is written as its own code.
+    // A text the platform converter refuses (a lone surrogate) goes through uni2utf8, which shows '?' there.
     if (plat_utf16toutf8(text, out.data(), out.size()) < 0) uni2utf8(out.data(), text);
     return out.data();
 }

@@ -1,0 +1,158 @@
+// A program run in a scratch folder, for the tests of the drivers (Tarnwick and its
+// builds, the file mixer, the learning tool): the program is copied from the running
+// build's bin folder into a fresh folder (so its own folder, where it reads its setup
+// files, is the scratch folder), files are written beside it, and each run gets given
+// arguments and environment with standard input from /dev/null.
+//
+//   progscratch s("tarnwick");                     // copies build/bin/tarnwick
+//   s.copyin(std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd", "in/dance.vmd");
+//   s.write("angsetup.ini", "-FL5\n");
+//   progrun r = s.run({"-ND", "in/dance.vmd"});    // LC_ALL=C
+//   EXPECT_EQ(r.status, 0);  EXPECT_EQ(r.err, "");  r.out ...
+//
+// The run's environment is the test's own without TARNWICK_BOX_ANSWERS and with
+// LC_ALL always set (progopts::locale, "C" unless given); progopts::env adds or
+// replaces variables. The program starts in the scratch folder (or progopts::cwd
+// within it) as argv[0] "./<program>" unless progopts::argv0 says otherwise; it is
+// always the copy that runs. A run is killed after progopts::timeout seconds.
+#pragma once
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/testfiles.h"
+
+extern char** environ;
+
+// What one run gave back.
+struct progrun {
+    std::string out;   // standard output
+    std::string err;   // standard error
+    int status = -1;   // exit status; -1 when the program did not exit by itself (signal, timeout, no start)
+};
+
+// How to run.
+struct progopts {
+    std::string locale = "C";                                  // LC_ALL
+    std::vector<std::pair<std::string, std::string>> env;      // further variables, set after LC_ALL
+    std::string cwd;                                           // folder within the scratch folder; "" the folder itself
+    std::string argv0;                                         // argv[0]; "" is "./<program>"
+    unsigned timeout = 120;                                    // seconds before the run is killed
+};
+
+class progscratch {
+public:
+    // Copies the program of the running build's bin folder (testbinfolder()) into a
+    // new scratch folder.
+    explicit progscratch(const std::string& program) : name(program), folder(makescratchdir()), capture(makescratchdir())
+    {
+        std::error_code ec;
+        std::filesystem::copy_file(testbinfolder() + program, folder + "/" + program, ec);
+        EXPECT_FALSE(ec) << "cannot copy " << testbinfolder() + program << ": " << ec.message();
+    }
+    ~progscratch()
+    {
+        removescratchdir(folder);
+        removescratchdir(capture);
+    }
+    progscratch(const progscratch&) = delete;
+    progscratch& operator=(const progscratch&) = delete;
+
+    const std::string& dir() const { return folder; }
+    std::string path(const std::string& relative) const { return folder + "/" + relative; }
+
+    // Writes a file (folders on the way are made) / copies one in / reads one back.
+    void write(const std::string& relative, const std::string& data) const
+    {
+        makeparent(relative);
+        writefile(path(relative), data);
+    }
+    void copyin(const std::string& source, const std::string& relative) const
+    {
+        makeparent(relative);
+        std::error_code ec;
+        std::filesystem::copy_file(source, path(relative), std::filesystem::copy_options::overwrite_existing, ec);
+        EXPECT_FALSE(ec) << "cannot copy " << source << ": " << ec.message();
+    }
+    std::string read(const std::string& relative) const { return readfile(path(relative)); }
+
+    progrun run(const std::vector<std::string>& args, const progopts& opts = {}) const
+    {
+        progrun r;
+        std::string outpath = capture + "/out", errpath = capture + "/err";
+        std::string exe = path(name);
+        std::string workdir = opts.cwd.empty() ? folder : path(opts.cwd);
+
+        std::vector<std::string> argstore;
+        argstore.push_back(opts.argv0.empty() ? "./" + name : opts.argv0);
+        argstore.insert(argstore.end(), args.begin(), args.end());
+        std::vector<char*> argvp;
+        for (std::string& s : argstore) argvp.push_back(s.data());
+        argvp.push_back(nullptr);
+
+        std::vector<std::string> envstore;
+        for (char** e = environ; *e != nullptr; e++) {
+            std::string v = *e;
+            if (v.rfind("LC_ALL=", 0) == 0 || v.rfind("TARNWICK_BOX_ANSWERS=", 0) == 0) continue;
+            bool replaced = false;
+            for (const auto& [key, value] : opts.env)
+                if (v.rfind(key + "=", 0) == 0) replaced = true;
+            if (!replaced) envstore.push_back(v);
+        }
+        envstore.push_back("LC_ALL=" + opts.locale);
+        for (const auto& [key, value] : opts.env) envstore.push_back(key + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& s : envstore) envp.push_back(s.data());
+        envp.push_back(nullptr);
+
+        std::fflush(stdout);
+        std::fflush(stderr);
+        pid_t pid = fork();
+        if (pid == 0) {
+            // Only async-signal-safe calls between fork and exec.
+            int in = open("/dev/null", O_RDONLY);
+            int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+                chdir(workdir.c_str()) != 0)
+                _exit(127);
+            alarm(opts.timeout);  // survives exec: a hanging run ends by SIGALRM
+            execve(exe.c_str(), argvp.data(), envp.data());
+            _exit(127);
+        }
+        EXPECT_GT(pid, 0) << "fork failed";
+        if (pid <= 0) return r;
+        int ws = 0;
+        while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+        }
+        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
+        r.out = readfile(outpath);
+        r.err = readfile(errpath);
+        return r;
+    }
+
+private:
+    void makeparent(const std::string& relative) const
+    {
+        std::filesystem::path p = std::filesystem::path(path(relative)).parent_path();
+        std::error_code ec;
+        std::filesystem::create_directories(p, ec);
+        EXPECT_FALSE(ec) << ec.message();
+    }
+
+    std::string name;     // the program's file name
+    std::string folder;   // the scratch folder holding the copy
+    std::string capture;  // a second folder for the captured output, outside the program's sight
+};
