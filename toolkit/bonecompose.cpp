@@ -13,6 +13,17 @@ constexpr double startratio = 1e-5;     // at or below: a channel takes its star
 constexpr double endratio = 0.99999;    // at or above: its end value
 constexpr double flatend = 1e-9;        // a composite component whose ends differ less reports r
 
+// A rotation moves over a span when its end keys differ by a squared difference of
+// at least 1e-9.
+bool rotationmoves(const quat* rot0, const quat* rot1)
+{
+    float dx = rot1->x - rot0->x;
+    float dy = rot1->y - rot0->y;
+    float dz = rot1->z - rot0->z;
+    float dw = rot1->w - rot0->w;
+    return !(static_cast<double>(dx * dx + dy * dy + dz * dz + dw * dw) < unchangedtiny);
+}
+
 // The identity and zero tests compare values, so a component of -0.0 counts as 0.
 bool isidentity(const quat* q)
 {
@@ -22,18 +33,6 @@ bool isidentity(const quat* q)
 bool iszero(const quat* v)
 {
     return v->x == 0.0f && v->y == 0.0f && v->z == 0.0f;
-}
-
-// v turned by q: q·(v, 0)·conj(q), two plain products, (v, 0)·conj(q) first.
-quat turned(const quat* v, const quat* q)
-{
-    quat p{v->x, v->y, v->z, 0.0f};
-    quat c{-q->x, -q->y, -q->z, q->w};
-    quat t;
-    quatmul(&t, &p, &c);
-    quat out;
-    quatmul(&out, q, &t);
-    return out;
 }
 
 quat sum(const quat& a, const quat& b)
@@ -60,11 +59,7 @@ void interpolate(boneat* out, float r, const quat* rot0, const quat* rot1, const
     const double rd = static_cast<double>(r);
     const float x = static_cast<float>(127.0 * rd);  // the curve's time
 
-    float dx = rot1->x - rot0->x;
-    float dy = rot1->y - rot0->y;
-    float dz = rot1->z - rot0->z;
-    float dw = rot1->w - rot0->w;
-    bool still = static_cast<double>(dx * dx + dy * dy + dz * dz + dw * dw) < unchangedtiny;
+    bool still = !rotationmoves(rot0, rot1);
     if (still || rd <= startratio) {
         out->rot = *rot0;
         out->eased[bezierchR] = out->param[bezierchR] = r;
@@ -108,10 +103,21 @@ quat compositepos(const quat& parentpos, const quat& parentrot, const quat& chil
 {
     if (childzero) return parentpos;
     if (parentident) return sum(parentpos, childpos);
-    return sum(parentpos, turned(&childpos, &parentrot));
+    return sum(parentpos, trackturn(&childpos, &parentrot));
 }
 
 }  // namespace
+
+quat trackturn(const quat* v, const quat* q)
+{
+    quat p{v->x, v->y, v->z, 0.0f};
+    quat c{-q->x, -q->y, -q->z, q->w};
+    quat t;
+    quatmul(&t, &p, &c);
+    quat out;
+    quatmul(&out, q, &t);
+    return out;
+}
 
 int bonecompose(quat* outrot, quat* outpos, const quat* rotA, const quat* posA, const quat* rotB, const quat* posB,
                 int mode)
@@ -133,14 +139,14 @@ int bonecompose(quat* outrot, quat* outpos, const quat* rotA, const quat* posA, 
         else if (isidentity(rotB))
             p = sum(*posA, *posB);
         else
-            p = sum(*posB, turned(posA, rotB));
+            p = sum(*posB, trackturn(posA, rotB));
     } else {  // A the parent
         if (iszero(posB))
             p = *posA;
         else if (isidentity(rotA))
             p = sum(*posA, *posB);
         else
-            p = sum(*posA, turned(posB, rotA));
+            p = sum(*posA, trackturn(posB, rotA));
     }
     outpos->x = p.x;
     outpos->y = p.y;
@@ -220,13 +226,7 @@ int mixgetspan(mixspan* span, const bonekey* keys, int i)
         span->x2[ch] = cp[2];
         span->y2[ch] = cp[3];
     }
-    const quat& q0 = span->rot0;
-    const quat& q1 = span->rot1;
-    float dx = q1.x - q0.x;
-    float dy = q1.y - q0.y;
-    float dz = q1.z - q0.z;
-    float dw = q1.w - q0.w;
-    span->rotstill = static_cast<double>(dx * dx + dy * dy + dz * dz + dw * dw) < unchangedtiny;
+    span->rotstill = !rotationmoves(&span->rot0, &span->rot1);
     return 0;
 }
 
@@ -237,4 +237,59 @@ int mixspanprogress(float ratios[4], quat* rot, float pos[3], float r, const mix
     return mixprogressat(ratios, rot, pos, easedA, &rotAt, &posAt, paramA, easedB, &rotBt, &posBt, paramB, r,
                          &a->rot0, &a->rot1, &a->pos0, &a->pos1, a->x1, a->y1, a->x2, a->y2, &b->rot0, &b->rot1,
                          &b->pos0, &b->pos1, b->x1, b->y1, b->x2, b->y2, mode);
+}
+
+namespace {
+
+// A bone's rotation at r of its span: along its rotation curve when it moves, else
+// the start rotation.
+quat rotationat(float r, const quat* rot0, const quat* rot1, float x1, float y1, float x2, float y2)
+{
+    if (!rotationmoves(rot0, rot1)) return *rot0;
+    const float x = static_cast<float>(127.0 * static_cast<double>(r));
+    const float e = static_cast<float>(static_cast<double>(bezierinterp(x, x1, y1, x2, y2)) / 127.0);
+    quat out;
+    quatslerp(&out, e, rot0, rot1);
+    return out;
+}
+
+// The composite rotation of A and B by mode (0: A the parent).
+quat composedrot(const quat& a, const quat& b, int mode)
+{
+    quat out;
+    if (mode != 0)
+        quatmulpos(&out, &b, &a);
+    else
+        quatmulpos(&out, &a, &b);
+    return out;
+}
+
+}  // namespace
+
+int mixprogressrot(float* out, float r, const quat* rotA0, const quat* rotA1, float x1A, float y1A, float x2A,
+                   float y2A, const quat* rotB0, const quat* rotB1, float x1B, float y1B, float x2B, float y2B,
+                   int mode)
+{
+    if (!rotationmoves(rotA0, rotA1) && !rotationmoves(rotB0, rotB1)) {
+        *out = r;
+        return 0;
+    }
+    const quat at = rotationat(r, rotA0, rotA1, x1A, y1A, x2A, y2A);
+    const quat bt = rotationat(r, rotB0, rotB1, x1B, y1B, x2B, y2B);
+    const quat start = composedrot(*rotA0, *rotB0, mode);
+    const quat now = composedrot(at, bt, mode);
+    const quat end = composedrot(*rotA1, *rotB1, mode);
+    return quatprogress(out, &now, &start, &end);
+}
+
+int mixprogressrot2(float* out, float r, const quat* ref0, const quat* ref1, float x1R, float y1R, float x2R,
+                    float y2R, const quat* rotA0, const quat* rotA1, float x1A, float y1A, float x2A, float y2A,
+                    const quat* rotB0, const quat* rotB1, float x1B, float y1B, float x2B, float y2B, int mode)
+{
+    const quat ref = rotationat(r, ref0, ref1, x1R, y1R, x2R, y2R);
+    const quat at = rotationat(r, rotA0, rotA1, x1A, y1A, x2A, y2A);
+    const quat bt = rotationat(r, rotB0, rotB1, x1B, y1B, x2B, y2B);
+    const quat now = composedrot(at, bt, mode);
+    *out = static_cast<float>(static_cast<double>(quatanglebetween(&ref, &now)) * 57.29577951308238 / 2.0);
+    return 0;
 }

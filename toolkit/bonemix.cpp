@@ -280,3 +280,41 @@ int vmdmixbonesNoRESET(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, b
     return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, wArot, wBx, wBy,
                            wBz, wBrot, threshold, 0, 255);
 }
+
+int vmdmixbonesKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                    std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold)
+{
+    return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                           1.0f, 1.0f, threshold, 0, 255);
+}
+
+int vmdmixbonesFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                       std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold)
+{
+    return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                           1.0f, 1.0f, threshold, 3, 255);
+}
+
+int vmdmixbonesPOS(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx, float wAy,
+                   float wAz, float wBx, float wBy, float wBz, float threshold)
+{
+    return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy, wBz,
+                           1.0f, threshold, 0, 0);
+}
+
+int vmdmixbonesPOSFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                      std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                      float wAy, float wAz, float wBx, float wBy, float wBz, float threshold)
+{
+    return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy, wBz,
+                           1.0f, threshold, 3, 0);
+}
+
+int vmdmixbonesPOSFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                          std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                          float wAy, float wAz, float wBx, float wBy, float wBz, float threshold)
+{
+    return vmdmixbonescore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy, wBz,
+                           1.0f, threshold, 3, 255);
+}

@@ -131,3 +131,56 @@ int vmdmixbonesplain(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bon
     return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f,
                                 1.0f, 1.0f, 1.0f, 1.0f, 0, 0);
 }
+
+int vmdmixbonesplainFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                1.0f, 1.0f, 1.0f, 3, 0);
+}
+
+int vmdmixbonesplainKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                         std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                1.0f, 1.0f, 1.0f, 0, 255);
+}
+
+int vmdmixbonesplainFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                            std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f,
+                                1.0f, 1.0f, 1.0f, 3, 255);
+}
+
+int vmdmixbonesplainPOS(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                        float wAy, float wAz, float wBx, float wBy, float wBz)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy,
+                                wBz, 1.0f, 0, 0);
+}
+
+int vmdmixbonesplainPOSFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                           std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                           float wAy, float wAz, float wBx, float wBy, float wBz)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy,
+                                wBz, 1.0f, 3, 0);
+}
+
+int vmdmixbonesplainNoRESET(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                            std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                            float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, wArot, wBx, wBy,
+                                wBz, wBrot, 0, 255);
+}
+
+int vmdmixbonesplainPOSFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                               std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                               float wAy, float wAz, float wBx, float wBy, float wBz)
+{
+    return vmdmixbonesplaincore(D, countD, flagsD, A, countA, flagsA, B, countB, flagsB, wAx, wAy, wAz, 1.0f, wBx, wBy,
+                                wBz, 1.0f, 3, 255);
+}

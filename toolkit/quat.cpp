@@ -1,6 +1,7 @@
 // Quaternion and vector primitives.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "toolkit.h"
 
@@ -222,4 +223,86 @@ float vecdistance(const quat* a, const quat* b)
     quat d;
     vecsub(&d, a, b);
     return veclength(&d);
+}
+
+int quataxisx(quat* out, const quat* q)
+{
+    const float x = q->x, y = q->y, z = q->z, w = q->w;
+    *out = quat{x * x + w * w - y * y - z * z, static_cast<float>(2.0 * static_cast<double>(x * y + z * w)),
+                static_cast<float>(2.0 * static_cast<double>(x * z - y * w)), 0.0f};
+    return 0;
+}
+
+int quataxisy(quat* out, const quat* q)
+{
+    const float x = q->x, y = q->y, z = q->z, w = q->w;
+    *out = quat{static_cast<float>(2.0 * static_cast<double>(x * y - z * w)), y * y + w * w - x * x - z * z,
+                static_cast<float>(2.0 * static_cast<double>(y * z + x * w)), 0.0f};
+    return 0;
+}
+
+int quataxisz(quat* out, const quat* q)
+{
+    const float x = q->x, y = q->y, z = q->z, w = q->w;
+    *out = quat{static_cast<float>(2.0 * static_cast<double>(x * z + y * w)),
+                static_cast<float>(2.0 * static_cast<double>(y * z - x * w)), z * z + w * w - x * x - y * y, 0.0f};
+    return 0;
+}
+
+int quatfromaxiscos(quat* out, const vec3* a, const vec3* b, const vec3* axis)
+{
+    double k = static_cast<double>(a->x * b->x + a->y * b->y + a->z * b->z);
+    k = std::clamp(k, -1.0, 1.0);  // rounding may carry the dot of unit vectors past ±1
+    const float sh = static_cast<float>(std::sqrt((1.0 - k) / 2.0));
+    const float ch = static_cast<float>(std::sqrt((1.0 + k) / 2.0));
+    *out = quat{axis->x * sh, axis->y * sh, axis->z * sh, ch};
+    return 0;
+}
+
+int quatturnaboutaxis(quat* out, const vec3* a, const vec3* b, const quat* axis)
+{
+    constexpr double shorttiny = 1e-6;  // a shorter projection or cross product has no direction
+    // The parts of a and b in the plane normal to the axis, made unit length.
+    quat pa{a->x, a->y, a->z, 0.0f};
+    quat pb{b->x, b->y, b->z, 0.0f};
+    const float da = vecdot(a, axis);
+    const float db = vecdot(b, axis);
+    pa = quat{pa.x - axis->x * da, pa.y - axis->y * da, pa.z - axis->z * da, 0.0f};
+    pb = quat{pb.x - axis->x * db, pb.y - axis->y * db, pb.z - axis->z * db, 0.0f};
+    const float la = veclength(&pa);
+    const float lb = veclength(&pb);
+    if (static_cast<double>(la) < shorttiny || static_cast<double>(lb) < shorttiny) {
+        *out = quat{0.0f, 0.0f, 0.0f, 1.0f};
+        return -1;
+    }
+    pa = quat{pa.x / la, pa.y / la, pa.z / la, 0.0f};
+    pb = quat{pb.x / lb, pb.y / lb, pb.z / lb, 0.0f};
+
+    quat n;
+    veccross(&n, &pa, &pb);
+    const float ln = veclength(&n);
+    const float k = pa.x * pb.x + pa.y * pb.y + pa.z * pb.z;
+    if (static_cast<double>(ln) < shorttiny) {  // the same or opposite directions
+        *out = quat{0.0f, 0.0f, 0.0f, k < 0.0f ? -1.0f : 1.0f};
+        return 0;
+    }
+    const vec3 dir{n.x / ln, n.y / ln, n.z / ln};
+    const vec3 ua{pa.x, pa.y, pa.z};
+    const vec3 ub{pb.x, pb.y, pb.z};
+    quatfromaxiscos(out, &ua, &ub, &dir);
+    // The turn goes about the cross product's direction, which lies along the axis
+    // unless the axis was not of unit length or the projections went astray.
+    const float cip = vecdot(&dir, axis);
+    if (std::fabs(static_cast<double>(cip)) < 0.9) {
+        std::printf("  ** cip=%g  something fails ...\n", static_cast<double>(cip));
+        return 1;
+    }
+    return 0;
+}
+
+float quatangle(const quat* q)
+{
+    quat c = *q;
+    canonical(&c);
+    return angleofvector(&c);
 }

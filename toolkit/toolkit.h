@@ -47,11 +47,47 @@ int vecset3(quat* v, float x, float y, float z);  // w = 0
 int vecfromarray(quat* v, const float p[3]);      // w = 0
 int vecsub(quat* out, const quat* a, const quat* b);  // w = 0
 float vecdistance(const quat* a, const quat* b);
+// The images of the X, Y and Z axes under q (w = 0), from q's components directly.
+int quataxisx(quat* out, const quat* q);
+int quataxisy(quat* out, const quat* q);
+int quataxisz(quat* out, const quat* q);
+// The rotation about the unit axis by the angle whose cosine is a.b (clamped to
+// [-1, 1]): (axis * sqrt((1 - k)/2), sqrt((1 + k)/2)).
+int quatfromaxiscos(quat* out, const vec3* a, const vec3* b, const vec3* axis);
+// The rotation about the unit axis that takes a's projection onto the plane normal
+// to the axis into b's. -1 with (0, 0, 0, 1) when a projection is shorter than
+// 1e-6; 0 with (0, 0, 0, 1), or (0, 0, 0, -1) for opposite projections, when they
+// are parallel; else 0, or 1 after a message when the turn's direction strays from
+// the axis (cosine below 0.9).
+int quatturnaboutaxis(quat* out, const vec3* a, const vec3* b, const quat* axis);
+float quatangle(const quat* q);  // the angle of q, 2 asin(min(|(x, y, z)|, 1)), in [0, pi]
 
 // The real roots of x³ + a·x² + b·x + c = 0 in out[0..n-1]; returns n, 1 to 3. Three
 // roots come as largest, smallest, middle; a double root comes second, after the
 // simple one; a multiple root is written once.
 int solvecubic(float out[3], float a, float b, float c);
+
+// Further solvers of the family. Each prints its steps; coefficient arrays are in
+// ascending powers (k[0] the constant).
+// x³ + a·x² + b·x = 0: the root 0 and those of the quadratic; returns the count.
+int solvecubicnoconst(float out[3], float a, float b);
+// solvecubic when |c| >= 1e-9, else solvecubicnoconst.
+int solvecubicsafe(float out[3], float a, float b, float c);
+// x⁴ + e·x³ + f·x² + g·x + h = 0 by Ferrari's method into out[0..3], vanishing
+// coefficients reducing it to a lower equation; returns the count (0 when the
+// resolvent cubic has no positive root).
+int solvequartic(float* out, float e, float f, float g, float h);
+float polyval(int degree, const float* k, float x);
+// out[0..degree-1] = the derivative's coefficients; *outdegree = degree - 1.
+int polyderiv(int* outdegree, float* out, int degree, const float* k);
+// *out = a root in [lo, hi], where the polynomial changes sign, narrowed by sign
+// tests and Newton steps; 0, or -1 after a message when the ends have one sign or
+// the first rounds cannot narrow the bracket. At most 64 rounds.
+int polybisect(float* out, float lo, float hi, int degree, const float* k);
+// The real roots of a polynomial of any degree, ascending, without duplicates, into
+// out (room for max(degree, 1)); k is left as it was. Returns the count: none for a
+// negative degree; degree 0 gives 0.5 when k[0] is 0.
+int solvepoly(float* out, int degree, float* k);
 
 // VMD Bezier curves. A curve runs in a square of 0..127 units from (0, 0) to
 // (127, 127) with the control points (x1, y1) and (x2, y2); x is the time inside a
@@ -144,6 +180,17 @@ int vmdcountdupkeyframe(const bonekey* keys, int count);
 int vmddeletedupkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags);
 // Counts, removes and reports (English, or Japanese on a Japanese Shift-JIS console).
 void vmdcleandupkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags);
+// As vmdcountdupkeyframe, counting only neighbours whose names (15 bytes) agree too.
+int vmdcountdupnamekeyframe(const bonekey* keys, int count);
+// Every rotation, canonical, gets x, y, z scaled by sx, sy, sz and w = sqrt(1 -
+// (x² + y² + z²)), or 0 when that is below 1e-7.
+int vmdscalerotxyz(bonekey* keys, int count, float sx, float sy, float sz);
+// Re-axes every rotation: r = quatfromto(b, a), and each rotation (canonical)
+// becomes rotation·conj(r), canonical. The int argument is not read.
+int vmdreaxisrot(bonekey* keys, int count, int unused, const vec3* a, const vec3* b);
+// Per key: m = rotation (canonical)·conj(quatfromto(c, a)); v = d turned twice by m;
+// the key becomes quatfromto(b, v)·m, canonical. The int argument is not read.
+int vmdreaxisrot2(bonekey* keys, int count, int unused, const vec3* a, const vec3* b, const vec3* c, const vec3* d);
 
 // Key search, insertion, deletion and key-time alignment. Insertion inside a span
 // cuts each of its four curves at the new key and refits both pieces, so that the
@@ -224,6 +271,7 @@ int vmdlastframetime(const bonekey* keys, int count);  // the last key's frame; 
 // first key; negative with *out unchanged when nothing was found (or the track is
 // empty).
 int vmdcalrotatframe(quat* out, int start, const bonekey* keys, int count, int frame);
+int vmdgetframetime(int i, const bonekey* keys, int count);  // keys[i].frame; -1 for i outside 0..count-1
 
 // Two bones composed into one. Mode 0: A is the parent, B the child: rotation
 // rotA·rotB, position posA + posB turned by rotA. Any other mode: B is the parent:
@@ -253,6 +301,17 @@ int mixprogressat(float ratios[4], quat* outrot, float outpos[3], float easedA[4
                   const float y1A[4], const float x2A[4], const float y2A[4], const quat* rotB0, const quat* rotB1,
                   const quat* posB0, const quat* posB1, const float x1B[4], const float y1B[4], const float x2B[4],
                   const float y2B[4], int mode);
+// The rotation progress alone: each bone whose rotation moves over the span
+// follows its R curve (x1, y1, x2, y2) to r, one that does not keeps its start;
+// *out = the composite's progress (as quatprogress), or r when neither moves.
+int mixprogressrot(float* out, float r, const quat* rotA0, const quat* rotA1, float x1A, float y1A, float x2A,
+                   float y2A, const quat* rotB0, const quat* rotB1, float x1B, float y1B, float x2B, float y2B,
+                   int mode);
+// A reference bone and two bones, each taken to r as in mixprogressrot; *out = half
+// the angle between the reference and the composite of the two, in degrees.
+int mixprogressrot2(float* out, float r, const quat* ref0, const quat* ref1, float x1R, float y1R, float x2R, float y2R,
+                    const quat* rotA0, const quat* rotA1, float x1A, float y1A, float x2A, float y2A, const quat* rotB0,
+                    const quat* rotB1, float x1B, float y1B, float x2B, float y2B, int mode);
 
 // Mixing of two tracks A and B (same key count and frames) into a mix track M of its
 // own, key by key, with M's curves refitted to the exact composite and keys inserted
@@ -364,6 +423,21 @@ int vmdmixbonesNoRESET(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, b
                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
                        float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot,
                        float threshold);
+// Fronts of the same core: all weights 1.0 or the position weights given (rotation
+// weights 1.0); mode 0 or 3 (FWD); sources kept (KEEP) or emptied.
+int vmdmixbonesKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                    std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+int vmdmixbonesFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                       std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
+int vmdmixbonesPOS(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx, float wAy,
+                   float wAz, float wBx, float wBy, float wBz, float threshold);
+int vmdmixbonesPOSFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                      std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                      float wAy, float wAz, float wBx, float wBy, float wBz, float threshold);
+int vmdmixbonesPOSFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                          std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                          float wAy, float wAz, float wBx, float wBy, float wBz, float threshold);
 
 // The mixer that keeps B's key set: A gets a key at every frame of B and is cut to
 // exactly B's frames (A's keys elsewhere go), then each key of the result is B's
@@ -379,6 +453,27 @@ int vmdmixbonesplaincore(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD,
 // All weights 1.0, mode 0, sources emptied.
 int vmdmixbonesplain(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
                      std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB);
+// Fronts of the same core: FWD mode 3, KEEP sources kept (255), POS the position
+// weights given (rotation weights 1.0), NoRESET all eight weights given and the
+// sources kept.
+int vmdmixbonesplainFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB);
+int vmdmixbonesplainKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                         std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB);
+int vmdmixbonesplainFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                            std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB);
+int vmdmixbonesplainPOS(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                        float wAy, float wAz, float wBx, float wBy, float wBz);
+int vmdmixbonesplainPOSFWD(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                           std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                           float wAy, float wAz, float wBx, float wBy, float wBz);
+int vmdmixbonesplainNoRESET(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                            std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                            float wAy, float wAz, float wArot, float wBx, float wBy, float wBz, float wBrot);
+int vmdmixbonesplainPOSFWDKEEP(bonekey* D, std::int32_t* countD, std::uint8_t* flagsD, bonekey* A, std::int32_t* countA,
+                               std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float wAx,
+                               float wAy, float wAz, float wBx, float wBy, float wBz);
 // The per-key mix of two tracks of equal counts: M[i] = B[i] with the rotation and
 // position of bonecompose(A[i], B[i], mode); *countM = the count; flags untouched.
 // Returns M's new count minus its old one, or -1 after the "Err: maxarmblock" lines

@@ -13,6 +13,9 @@ void tracksetname(bonekey* key, const char* name);
 void tracksetneutral(bonekey* key);
 void tracksetlinear(bonekey* keys, int i);  // all four curves of keys[i] linear
 quat trackcanonical(quat q);                // w >= 0: all four negated when w < 0
+// v turned by q: q·(v, 0)·conj(q), two plain products, (v, 0)·conj(q) first; w as
+// the products leave it.
+quat trackturn(const quat* v, const quat* q);
 
 // One source track's span as the mixing reads it: its two keys' values and the
 // curves of the later key.

@@ -1,5 +1,6 @@
 // Track primitives: reset, copies and names, whole-track transforms, and the
 // removal of keys that share a frame.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -215,4 +216,80 @@ void vmdcleandupkeyframe(bonekey* keys, std::int32_t* count, std::uint8_t* flags
         std::printf(japanese ? " 削除しましたが完全に除去できませんでした. (%d) \n"_sj
                              : " Tried deleting but could not delete completely. (%d) \n",
                     removed);
+}
+
+int vmdcountdupnamekeyframe(const bonekey* keys, int count)
+{
+    int found = 0;
+    for (int i = 0; i + 1 < count; i++) {
+        if (keys[i].frame != keys[i + 1].frame) continue;
+        if (std::strncmp(keys[i].name, keys[i + 1].name, namebytes - 1) != 0) continue;
+        std::printf("  duplicated data \"%.15s\" [%d] (frame=%d) <= [%d] (frame=%d) found. \n", keys[i].name, i,
+                    static_cast<int>(keys[i].frame), i + 1, static_cast<int>(keys[i + 1].frame));
+        found++;
+    }
+    return found;
+}
+
+int vmdscalerotxyz(bonekey* keys, int count, float sx, float sy, float sz)
+{
+    for (int i = 0; i < count; i++) {
+        quat q = trackcanonical(keys[i].rot);
+        q.x = q.x * sx;
+        q.y = q.y * sy;
+        q.z = q.z * sz;
+        // w from the scaled vector part; a vector part of length 1 or more leaves w 0.
+        float rest = static_cast<float>(1.0 - static_cast<double>(q.x * q.x + q.y * q.y + q.z * q.z));
+        q.w = static_cast<double>(rest) < 1e-7 ? 0.0f : static_cast<float>(std::sqrt(static_cast<double>(rest)));
+        keys[i].rot = q;
+    }
+    return 0;
+}
+
+namespace {
+
+quat direction(const vec3* v)
+{
+    return quat{v->x, v->y, v->z, 0.0f};
+}
+
+}  // namespace
+
+int vmdreaxisrot(bonekey* keys, int count, int unused, const vec3* a, const vec3* b)
+{
+    (void)unused;
+    const quat qa = direction(a);
+    const quat qb = direction(b);
+    quat r;
+    quatfromto(&r, &qb, &qa);
+    const quat rc{-r.x, -r.y, -r.z, r.w};
+    for (int i = 0; i < count; i++) {
+        const quat q = trackcanonical(keys[i].rot);
+        quatmulpos(&keys[i].rot, &q, &rc);
+    }
+    return 0;
+}
+
+int vmdreaxisrot2(bonekey* keys, int count, int unused, const vec3* a, const vec3* b, const vec3* c, const vec3* d)
+{
+    (void)unused;
+    const quat qa = direction(a);
+    const quat qb = direction(b);
+    const quat qc = direction(c);
+    const quat qd = direction(d);
+    quat ca;
+    quatfromto(&ca, &qc, &qa);
+    const quat cac{-ca.x, -ca.y, -ca.z, ca.w};
+    for (int i = 0; i < count; i++) {
+        const quat q = trackcanonical(keys[i].rot);
+        quat m;
+        quatmulpos(&m, &q, &cac);
+        const quat once = trackturn(&qd, &m);
+        quat v = trackturn(&once, &m);
+        v.w = 0.0f;
+        quat bv;
+        quatfromto(&bv, &qb, &v);
+        quatmulpos(&keys[i].rot, &bv, &m);
+    }
+    return 0;
 }

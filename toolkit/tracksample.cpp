@@ -143,3 +143,9 @@ int vmdcalrotatframe(quat* out, int start, const bonekey* keys, int count, int f
     *out = trackcanonical(keys[count - 1].rot);
     return count - 1;
 }
+
+int vmdgetframetime(int i, const bonekey* keys, int count)
+{
+    if (i < 0 || i >= count) return -1;
+    return keys[i].frame;
+}

@@ -239,3 +239,67 @@ TEST(mixprogressat, InnerRatioFollowsEachBonesCurves)
     EXPECT_EQ(q.paramA[1], 1.0f);
     EXPECT_NEAR(q.ratios[1], 1.0f, 1e-6);
 }
+
+namespace {
+
+float rotprogress(float r, const bonespan& a, const bonespan& b, int mode)
+{
+    float out = -1;
+    mixprogressrot(&out, r, &a.rot0, &a.rot1, a.cr[0], a.cr[1], a.cr[2], a.cr[3], &b.rot0, &b.rot1, b.cr[0], b.cr[1],
+                   b.cr[2], b.cr[3], mode);
+    return out;
+}
+
+}  // namespace
+
+TEST(mixprogressrot, MatchesTheFullProgressForMovingBonesAndIsRWhenNoneMoves)
+{
+    const bonespan a{axisangle(0, 0, 1, 10), axisangle(1, 0, 0, 70), zero, zero, {60, 0, 90, 127}};
+    const bonespan b{axisangle(0, 1, 0, -20), axisangle(0, 1, 0, 35), zero, zero, {10, 80, 20, 100}};
+    const bonespan still{axisangle(0, 1, 0, 35), axisangle(0, 1, 0, 35), zero, zero, {10, 80, 20, 100}};
+    struct Row {
+        const char* what;
+        const bonespan& a;
+        const bonespan& b;
+    };
+    const Row rows[] = {{"both move", a, b}, {"only A moves", a, still}, {"only B moves", still, b}};
+    for (const Row& row : rows) {
+        for (int mode : {0, 3}) {
+            for (float r : {0.1f, 0.25f, 0.5f, 0.8f}) {
+                progress p = progressat(r, row.a, row.b, mode);
+                EXPECT_NEAR(rotprogress(r, row.a, row.b, mode), p.ratios[0], 1e-5) << row.what << " r " << r;
+            }
+        }
+    }
+    EXPECT_EQ(rotprogress(0.3f, still, still, 0), 0.3f);
+}
+
+TEST(mixprogressrot2, HalfTheAngleBetweenReferenceAndComposite)
+{
+    // Reference 0° to 80° about X, linear; A 0° to 40° about X, linear; B does not
+    // move (10° about X): at r = 0.5 the reference is at 40°, the composite at 30°.
+    const quat x10 = axisangle(1, 0, 0, 10);
+    const quat x40 = axisangle(1, 0, 0, 40), x80 = axisangle(1, 0, 0, 80);
+    for (int mode : {0, 3}) {
+        float out = -1;
+        mixprogressrot2(&out, 0.5f, &ident, &x80, 20, 20, 107, 107, &ident, &x40, 20, 20, 107, 107, &x10, &x10, 20,
+                        20, 107, 107, mode);
+        EXPECT_NEAR(out, 5.0f, 1e-3) << mode;
+        // At r = 0 the reference is the identity, the composite 10°.
+        mixprogressrot2(&out, 0.0f, &ident, &x80, 20, 20, 107, 107, &ident, &x40, 20, 20, 107, 107, &x10, &x10, 20,
+                        20, 107, 107, mode);
+        EXPECT_NEAR(out, 5.0f, 1e-3) << mode;
+    }
+    // Composition order matters for rotations about different axes.
+    const quat y90 = axisangle(0, 1, 0, 90), z90 = axisangle(0, 0, 1, 90);
+    quat ab, ba;
+    quatmulpos(&ab, &y90, &z90);
+    quatmulpos(&ba, &z90, &y90);
+    float m0 = -1, m3 = -1;
+    mixprogressrot2(&m0, 0.5f, &ab, &ab, 20, 20, 107, 107, &y90, &y90, 20, 20, 107, 107, &z90, &z90, 20, 20, 107, 107,
+                    0);
+    mixprogressrot2(&m3, 0.5f, &ab, &ab, 20, 20, 107, 107, &y90, &y90, 20, 20, 107, 107, &z90, &z90, 20, 20, 107, 107,
+                    3);
+    EXPECT_NEAR(m0, 0.0f, 1e-3);
+    EXPECT_NEAR(m3, degreesbetween(ab, ba) / 2, 1e-3);
+}

@@ -13,16 +13,6 @@
 
 namespace {
 
-struct trk {
-    bonekey* keys;
-    std::int32_t* count;
-    std::uint8_t* flags;
-};
-trk of(bonetrack& t)
-{
-    return {t.keys, &t.count, t.flags};
-}
-
 enum mixer { tuned, plain };
 const char* const mixernames[] = {"tuned", "plain"};
 

@@ -65,6 +65,17 @@ inline void copytrack(int dst, int src)
     vmdcopyall(d.keys, &d.count, d.flags, s.keys, s.count, s.flags);
 }
 
+// A track as the bone mixers take it: keys, count and flags.
+struct trk {
+    bonekey* keys;
+    std::int32_t* count;
+    std::uint8_t* flags;
+};
+inline trk of(bonetrack& t)
+{
+    return {t.keys, &t.count, t.flags};
+}
+
 // The mixing calls on the static tracks M, A and B.
 inline int mixMAB(float threshold, int mode = 0)
 {

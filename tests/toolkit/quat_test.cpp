@@ -257,3 +257,76 @@ TEST(Rotation, PowerAndInterpolationScaleTheAngleAboutOneAxis)
         expectquat(out, rotation(x, y, z, a0 + t * (a1 - a0)), 1e-5f);
     }
 }
+
+TEST(Rotation, AxisImagesAreTheTurnedUnitAxes)
+{
+    Randomquats r(21);
+    for (int i = 0; i < 200; i++) {
+        const quat q = r.unitquat();
+        quat got[3];
+        quataxisx(&got[0], &q);
+        quataxisy(&got[1], &q);
+        quataxisz(&got[2], &q);
+        const quat axes[3] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        for (int a = 0; a < 3; a++) {
+            quat want = turn(q, axes[a]);
+            want.w = 0;
+            expectquat(got[a], want, 1e-5f);
+        }
+    }
+}
+
+TEST(Rotation, AngleAndRotationFromAxisCosine)
+{
+    // The angle of q and of -q, of the identity, and of a half turn.
+    const quat x60 = rotation(1, 0, 0, pi / 3);
+    const quat neg{-x60.x, -x60.y, -x60.z, -x60.w};
+    EXPECT_NEAR(quatangle(&x60), pi / 3, 1e-6);
+    EXPECT_NEAR(quatangle(&neg), pi / 3, 1e-6);
+    const quat id{0, 0, 0, 1}, half{0, 1, 0, 0};
+    EXPECT_EQ(quatangle(&id), 0.0f);
+    EXPECT_NEAR(quatangle(&half), pi, 1e-6);
+
+    // a and b 60° apart about Z: the rotation about Z by 60°; a cosine past 1 from
+    // rounding is clamped, giving the identity.
+    const vec3 a{1, 0, 0}, b{0.5f, 0.8660254f, 0}, z{0, 0, 1};
+    quat out;
+    quatfromaxiscos(&out, &a, &b, &z);
+    expectquat(out, rotation(0, 0, 1, pi / 3));
+    const vec3 longer{1.0000001f, 0, 0};
+    quatfromaxiscos(&out, &a, &longer, &z);
+    expectquat(out, quat{0, 0, 0, 1}, 0);
+}
+
+TEST(Rotation, TurnAboutAxisByCase)
+{
+    const quat zaxis{0, 0, 1, 0};
+    struct Row {
+        const char* what;
+        vec3 a, b;
+        quat axis;
+        int rc;
+        quat want;
+        bool message;
+    };
+    const quat z90 = rotation(0, 0, 1, pi / 2);
+    const Row rows[] = {
+        // a and b leave the axis: their projections are a quarter turn apart.
+        {"tilted", {1, 0, 0.7f}, {0, 2, -3}, zaxis, 0, z90, false},
+        {"along the axis", {0, 0, 1}, {1, 0, 0}, zaxis, -1, {0, 0, 0, 1}, false},
+        {"same direction", {1, 0, 5}, {2, 0, -1}, zaxis, 0, {0, 0, 0, 1}, false},
+        {"opposite", {1, 0, 0}, {-1, 0, 3}, zaxis, 0, {0, 0, 0, -1}, false},
+        // An axis of length 0.5: the projections keep a part along it and the turn's
+        // direction leaves the axis.
+        {"short axis", {1, 0, 1}, {0, 1, 1}, {0, 0, 0.5f, 0}, 1, {0, 0, 0, 0}, true},
+    };
+    for (const Row& row : rows) {
+        testing::internal::CaptureStdout();
+        quat out{9, 9, 9, 9};
+        int rc = quatturnaboutaxis(&out, &row.a, &row.b, &row.axis);
+        std::string text = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(rc, row.rc) << row.what;
+        EXPECT_EQ(text.find("  ** cip=") == 0, row.message) << row.what << ": " << text;
+        if (!row.message) expectquat(out, row.want);
+    }
+}

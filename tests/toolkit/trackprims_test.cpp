@@ -280,3 +280,57 @@ TEST_F(TrackPrims, DeleteDuplicatesWithoutFlagsCompactsKeysOnly)
     EXPECT_EQ(t.keys[0].pos.x, 5.0f);
     for (int i = 0; i < 6; i++) EXPECT_EQ(t.flags[i], i);
 }
+
+TEST_F(TrackPrims, DuplicatesWithTheSameNameAreCountedApart)
+{
+    bonetrack& t = filltrack(0, {{0}, {5}, {5}, {5}, {9}});
+    // Only the 15 significant bytes are compared.
+    std::memcpy(t.keys[3].name, "abcdefghijklmnoX", namebytes);
+    std::memcpy(t.keys[2].name, "abcdefghijklmnoY", namebytes);
+    capture();
+    EXPECT_EQ(vmdcountdupkeyframe(t.keys, t.count), 2);
+    std::string all = captured();
+    capture();
+    EXPECT_EQ(vmdcountdupnamekeyframe(t.keys, t.count), 1);
+    EXPECT_EQ(captured(), "  duplicated data \"abcdefghijklmno\" [2] (frame=5) <= [3] (frame=5) found. \n");
+    EXPECT_NE(all.find("\"bone\" [1] (frame=5) <= [2] (frame=5) found."), std::string::npos);  // names differ
+}
+
+TEST_F(TrackPrims, ScaleRotationPerAxisRebuildsW)
+{
+    bonetrack& t = filltrack(0, {{0, {}, {0.6f, 0, 0, -0.8f}}, {1, {}, {0.1f, 0.2f, 0.3f, 0.9273618f}}, {2}});
+    vmdscalerotxyz(t.keys, t.count, 0.5f, 2.0f, 4.0f);
+    // Canonical first: (-0.6, 0, 0, 0.8), then scaled.
+    EXPECT_FLOAT_EQ(t.keys[0].rot.x, -0.3f);
+    EXPECT_FLOAT_EQ(t.keys[0].rot.w, std::sqrt(1 - 0.09f));
+    EXPECT_FLOAT_EQ(t.keys[1].rot.y, 0.4f);
+    EXPECT_FLOAT_EQ(t.keys[1].rot.z, 1.2f);
+    EXPECT_EQ(t.keys[1].rot.w, 0.0f);  // the vector part is longer than 1
+    EXPECT_EQ(t.keys[2].rot.w, 1.0f);
+}
+
+TEST_F(TrackPrims, ReaxingTurnsRotationsByTheArcBetweenDirections)
+{
+    const quat q0 = axisangle(0, 0, 1, 30), q1 = axisangle(1, 0, 0, -50);
+    const quat neg{-q1.x, -q1.y, -q1.z, -q1.w};
+    bonetrack& t = filltrack(0, {{0, {}, q0}, {1, {}, neg}});
+    const vec3 a{1, 0, 0}, b{0, 1, 0};
+    vmdreaxisrot(t.keys, t.count, 0, &a, &b);
+    // r = from b to a, -90° about Z; each rotation becomes rotation·conj(r).
+    const quat conjr = axisangle(0, 0, 1, 90);
+    quat want0, want1;
+    quatmulpos(&want0, &q0, &conjr);
+    quatmulpos(&want1, &q1, &conjr);
+    EXPECT_LT(degreesbetween(t.keys[0].rot, want0), 1e-4);
+    EXPECT_LT(degreesbetween(t.keys[1].rot, want1), 1e-4);
+    EXPECT_GE(t.keys[1].rot.w, 0.0f);
+
+    // The second form with c = a and d = b: m is the rotation itself, v = b turned
+    // twice by it, and the key becomes quatfromto(b, v)·m.
+    bonetrack& u = filltrack(1, {{0, {}, axisangle(0, 0, 1, 20)}, {1}});
+    const vec3 d = b;
+    vmdreaxisrot2(u.keys, u.count, 0, &a, &b, &a, &d);
+    // 20° about Z turns Y twice, by 40°; from Y to there is 40° about Z; with m: 60°.
+    EXPECT_LT(degreesbetween(u.keys[0].rot, axisangle(0, 0, 1, 60)), 1e-3);
+    EXPECT_LT(degreesbetween(u.keys[1].rot, quat{0, 0, 0, 1}), 1e-3);
+}

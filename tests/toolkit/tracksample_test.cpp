@@ -185,3 +185,12 @@ TEST_F(TrackSample, RotationAtFrame)
     }
     EXPECT_EQ(vmdlastframetime(t.keys, t.count), 30);
 }
+
+TEST_F(TrackSample, FrameTimeOfAKeyByIndex)
+{
+    bonetrack& t = filltrack(0, {{3}, {10}, {20}});
+    const struct {
+        int i, want;
+    } rows[] = {{0, 3}, {2, 20}, {-1, -1}, {3, -1}};
+    for (const auto& row : rows) EXPECT_EQ(vmdgetframetime(row.i, t.keys, t.count), row.want) << row.i;
+}
