@@ -5,6 +5,7 @@
 
 #include "abortkeys.h"
 #include "periphery.h"
+#include "posekeys.h"
 #include "runstate.h"
 #include "sjisliteral.h"
 #include "startup.h"

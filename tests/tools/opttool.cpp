@@ -17,19 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dumpitem.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "support/support.h"
 
 namespace {
 
-struct item {
-    enum kind { u8, i8, f32, i32, str, i32a, q };
-    const char* name;
-    kind type;
-    const void* value;
-    int count;  // array entries, or the buffer size of a text
-};
+using item = dumpitem;
 
 const item items[] = {
     {"Info.displayLevel", item::i8, &Info.displayLevel, 1},
@@ -214,50 +209,11 @@ const item items[] = {
     {"setupreadutf8", item::u8, &setupreadutf8, 1},
 };
 
-void dump(const item& it)
-{
-    std::fprintf(stderr, "%s=", it.name);
-    switch (it.type) {
-    case item::u8: std::fprintf(stderr, "%u", *static_cast<const std::uint8_t*>(it.value)); break;
-    case item::i8: std::fprintf(stderr, "%d", *static_cast<const std::int8_t*>(it.value)); break;
-    case item::f32: std::fprintf(stderr, "%.9g", static_cast<double>(*static_cast<const float*>(it.value))); break;
-    case item::i32: std::fprintf(stderr, "%ld", static_cast<long>(*static_cast<const std::int32_t*>(it.value))); break;
-    case item::str: {
-        const auto* s = static_cast<const unsigned char*>(it.value);
-        std::fputc('"', stderr);
-        for (int i = 0; i < it.count && s[i] != 0; i++) {
-            if (s[i] >= 0x20 && s[i] < 0x7F)
-                std::fputc(s[i], stderr);
-            else
-                std::fprintf(stderr, "\\x%02X", s[i]);
-        }
-        std::fputc('"', stderr);
-        break;
-    }
-    case item::q: {
-        const auto* v = static_cast<const quat*>(it.value);
-        std::fprintf(stderr, "[%.9g,%.9g,%.9g,%.9g]", static_cast<double>(v->x), static_cast<double>(v->y),
-                     static_cast<double>(v->z), static_cast<double>(v->w));
-        break;
-    }
-    case item::i32a: {
-        const auto* a = static_cast<const std::int32_t*>(it.value);
-        std::fputc('[', stderr);
-        for (int i = 0; i < it.count; i++) std::fprintf(stderr, i == 0 ? "%ld" : ",%ld", static_cast<long>(a[i]));
-        std::fputc(']', stderr);
-        break;
-    }
-    }
-    std::fputc('\n', stderr);
-}
-
 bool dumpnamed(const char* name)
 {
-    for (const item& it : items) {
-        if (std::strcmp(it.name, name) == 0) {
-            dump(it);
-            return true;
-        }
+    if (const item* it = finddump(items, name)) {
+        dumpline(*it);
+        return true;
     }
     std::fprintf(stderr, "opttool: no item %s\n", name);
     return false;
@@ -341,7 +297,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             std::fprintf(stderr, "%s=%d\n", what, rc);
         } else if (std::strcmp(arg, "--dump-all") == 0) {
-            for (const item& it : items) dump(it);
+            for (const item& it : items) dumpline(it);
         } else if (std::strcmp(arg, "--dump") == 0) {
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0)
                 if (!dumpnamed(argv[++i])) rc = 2;

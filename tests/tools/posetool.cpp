@@ -1,0 +1,131 @@
+// posetool: drives the pose correction for tests. Arguments, in order:
+//   --lang en|en-utf8|ja-sjis|ja-utf8   console language flags and code page
+//   --opt TEXT                          the option parser's apply pass over TEXT
+//   --src F, --trg F, --srcw F, --trgw F  reads F into the source or target side, narrow or UTF-16 path
+//   --setup N, --fill, --axisreport N   posecnvsetup(N); the twist-axis hand-over; the axis lines with switch N
+//   --model T, --version T              sets motionmodelname, versionstring
+//   --refrot KEY x y z w                sets a recorded twist rotation (KEY LA, LH, RA, RH)
+//   --poswrite F, --poswritew F         the learned-axis pose writer
+//   --dump NAME ...                     NAME=value lines (to stderr)
+// Stdout carries exactly what the library printed; stderr the tool's own lines.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "options/options.h"
+#include "platform/platform.h"
+#include "posecorr/posecorr.h"
+#include "poseitems.h"
+#include "support/support.h"
+
+namespace {
+
+struct console {
+    const char* name;
+    std::uint8_t japanese, sjis, utf8;
+    int codepage;
+};
+constexpr console consoles[] = {
+    {"en", 0, 0, 0, 437},
+    {"en-utf8", 0, 0, 0, 65001},
+    {"ja-sjis", 0xFF, 0xFF, 0, 932},
+    {"ja-utf8", 0xFF, 0, 0xFF, 65001},
+};
+
+quat* refrot(const char* key)
+{
+    const char* keys[4] = {"LA", "LH", "RA", "RH"};
+    quat* rots[4] = {&leftarmtwistrefrot, &lefthandtwistrefrot, &rightarmtwistrefrot, &righthandtwistrefrot};
+    for (int k = 0; k < 4; k++)
+        if (std::strcmp(key, keys[k]) == 0) return rots[k];
+    return nullptr;
+}
+
+void settext(char* dst, std::size_t size, const char* src)
+{
+    std::memset(dst, 0, size);
+    std::strncpy(dst, src, size - 2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    static char16_t pathW[4096];
+    int rc = 0;
+    for (int i = 1; i < argc; i++) {
+        const char* arg = argv[i];
+        const bool hasvalue = i + 1 < argc;
+        if (std::strcmp(arg, "--lang") == 0 && hasvalue) {
+            const char* name = argv[++i];
+            const console* found = nullptr;
+            for (const console& c : consoles)
+                if (std::strcmp(c.name, name) == 0) found = &c;
+            if (found == nullptr) return 2;
+            japaneseuser = found->japanese;
+            sjisconsole = found->sjis;
+            utf8console = found->utf8;
+            consoleoutcp = found->codepage;
+        } else if (std::strcmp(arg, "--opt") == 0 && hasvalue) {
+            const char* text = argv[++i];
+            setoption(&text, 255);
+        } else if ((std::strcmp(arg, "--src") == 0 || std::strcmp(arg, "--trg") == 0 || std::strcmp(arg, "--srcw") == 0 ||
+                    std::strcmp(arg, "--trgw") == 0) &&
+                   hasvalue) {
+            const char* path = argv[++i];
+            const std::uint8_t side = arg[2] == 't' ? 0xFF : 0;
+            int r;
+            if (arg[5] == 'w') {
+                if (plat_utf8toutf16(path, pathW, 4096) < 0) return 2;
+                r = trgposeinforeadpathW(pathW, side);
+            } else {
+                r = trgposeinforeadpath(path, side);
+            }
+            std::fflush(stdout);
+            std::fprintf(stderr, "posetool: read=%d\n", r);
+        } else if (std::strcmp(arg, "--setup") == 0 && hasvalue) {
+            posecnvsetup(static_cast<std::uint8_t>(std::atoi(argv[++i])));
+        } else if (std::strcmp(arg, "--fill") == 0) {
+            posetwistaxisfill();
+        } else if (std::strcmp(arg, "--axisreport") == 0 && hasvalue) {
+            posetwistaxislines(static_cast<std::uint8_t>(std::atoi(argv[++i])));
+        } else if (std::strcmp(arg, "--model") == 0 && hasvalue) {
+            settext(motionmodelname, sizeof motionmodelname, argv[++i]);
+        } else if (std::strcmp(arg, "--version") == 0 && hasvalue) {
+            settext(versionstring, sizeof versionstring, argv[++i]);
+        } else if (std::strcmp(arg, "--refrot") == 0 && i + 5 < argc) {
+            quat* q = refrot(argv[i + 1]);
+            if (q == nullptr) return 2;
+            *q = quat{std::strtof(argv[i + 2], nullptr), std::strtof(argv[i + 3], nullptr),
+                      std::strtof(argv[i + 4], nullptr), std::strtof(argv[i + 5], nullptr)};
+            i += 5;
+        } else if ((std::strcmp(arg, "--poswrite") == 0 || std::strcmp(arg, "--poswritew") == 0) && hasvalue) {
+            const char* path = argv[++i];
+            int r;
+            if (arg[10] == 'w') {
+                if (plat_utf8toutf16(path, pathW, 4096) < 0) return 2;
+                r = vmdposeinfowritepathW(pathW);
+            } else {
+                r = vmdposeinfowritepath(path);
+            }
+            std::fflush(stdout);
+            std::fprintf(stderr, "posetool: write=%d\n", r);
+        } else if (std::strcmp(arg, "--dump") == 0) {
+            std::fflush(stdout);
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const char* name = argv[++i];
+                if (const dumpitem* it = finddump(poseitems(), name)) {
+                    dumpline(*it);
+                } else {
+                    std::fprintf(stderr, "posetool: no item %s\n", name);
+                    rc = 2;
+                }
+            }
+        } else {
+            std::fprintf(stderr, "posetool: unknown argument %s\n", arg);
+            return 2;
+        }
+        std::fflush(stdout);
+    }
+    return rc;
+}
