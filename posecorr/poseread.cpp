@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int linebufsize = 256;
+static_assert(linebufsize == posetextsize);  // a value always fits its field
 constexpr int linereadsize = 255;  // rsfgetline keeps 2 bytes for its NULs: at most 253 characters a line
 
 // Reads count numbers one after another in the forms "%f" reads (strtof in the C
@@ -63,11 +64,12 @@ void takename(const char* line, int len, int valuepos, char* raw, char* sj, char
         valuelen = len - valuepos - 2;
         if (valuelen < 0) valuelen = 0;  // a lone quote: both quotes are the same character
     }
+    std::memset(raw, 0, posetextsize);
     std::memcpy(raw, value, static_cast<std::size_t>(valuelen));
-    raw[valuelen] = '\0';
-    char scratch[linebufsize];
+    char scratch[linebufsize] = {};
     utf82sjis(scratch, raw);
     std::memcpy(sj, scratch, sizeof scratch);
+    std::memset(wide, 0, posetextsize * sizeof(char16_t));
     sjis2uni(wide, scratch);
     std::printf(" %s= %s \n", word, japaneseuser != 0 && sjisconsole != 0 ? sj : raw);
 }

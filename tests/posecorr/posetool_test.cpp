@@ -1,0 +1,98 @@
+// posetool end to end: what the library prints on stdout, the tool's lines and
+// dumps on stderr.
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/posecorr/posetest.h"
+
+using namespace posetest;
+
+namespace {
+
+struct ran {
+    std::string out, err;
+    int status = -1;
+};
+
+class PoseTool : public PoseTest {
+protected:
+    ran run(const std::string& args)
+    {
+        ran r;
+        const std::string errfile = dir + "/stderr.txt";
+        const std::string cmd = "cd '" + dir + "' && ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 " +
+                                testbinfolder() + "posetool " + args + " 2>'" + errfile + "'";
+        if (std::FILE* p = popen(cmd.c_str(), "r")) {
+            for (int c; (c = std::fgetc(p)) != EOF;) r.out += static_cast<char>(c);
+            const int st = pclose(p);
+            r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        }
+        r.err = readfile(errfile);
+        return r;
+    }
+    void file(const char* name, const std::string& text) { writefile(dir + "/" + name, text); }
+};
+
+}  // namespace
+
+TEST_F(PoseTool, ReadSetUpAndDump)
+{
+    file("echo.ini", "Type=VRMA\nlat=-0.9 0.1 0.2\nLHT= 2 2 2\nLW= 1 2\n");
+    const ran r = run("--trg echo.ini --setup 0 --dump trgposeUB2Type trgmodelVRM trgmodelVRMA trgmodelPMX "
+                      "trgposeLeftHandToe trgposeLeftWristgiven twistvecLeftArmT trgposetypeW");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Reading : echo.ini \n Type= VRMA \n LeftArmTwist= -0.9 0.1 0.2 \n LeftHandToe= 2 2 2 \n"
+                     " LW= 1 2 -- ignored: missing or bad number. \n  \n"
+                     "bonevecLeftArmT=(0.9 -0.1) \nbonevecRightArmT=(-1 -0) \n");
+    EXPECT_EQ(r.err, "posetool: read=0\ntrgposeUB2Type=0\ntrgmodelVRM=255\ntrgmodelVRMA=255\ntrgmodelPMX=0\n"
+                     "trgposeLeftHandToe=[2,2,2,0]\ntrgposeLeftWristgiven=0\n"
+                     "twistvecLeftArmT=[0.899999976,-0.100000001,-0.200000003,0]\n"
+                     "trgposetypeW=[0056,0052,004D,0041]\n");
+
+    // By UTF-16 path, and a file that is missing.
+    EXPECT_EQ(run("--trgw echo.ini --srcw missing.ini").err, "posetool: read=0\nposetool: read=-1\n");
+    EXPECT_EQ(run("--dump nosuchitem").status, 2);
+}
+
+TEST_F(PoseTool, ReportLabelsFollowTheConsole)
+{
+    EXPECT_EQ(run("--setup 1").out.substr(0, 22), "-- \nHead - (0 0 0 1) \n");
+    EXPECT_EQ(run("--lang ja-sjis --setup 1").out.substr(4, 2), "\x93\xAA");
+    EXPECT_EQ(run("--lang ja-utf8 --setup 1").out.substr(4, 3), "\xE9\xA0\xAD");
+    EXPECT_EQ(run("--lang en-utf8 --setup 1").out.substr(4, 4), "Head");
+}
+
+TEST_F(PoseTool, TwistAxisHandOver)
+{
+    file("lat.ini", "LAT= -0.9 0.1 0.2\n");
+    file("lat2.ini", "LAT= 1 2 3\n");
+    file("vrm.ini", "Type=VRM\n");
+    ran r = run("--trg lat.ini --setup 0 --fill --axisreport 1 --dump twistaxisLA twistaxisLAset twistaxisLHset "
+                "--trg lat2.ini --setup 0 --fill --dump twistaxisLA");
+    const std::string lines = "-- \nLAT (0.9 -0.1 -0.2 0) \nLHT (0 0 0 1) \nRAT (0 0 0 1) \nRHT (0 0 0 1) \n-- \n";
+    EXPECT_NE(r.out.find(lines), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "posetool: read=0\ntwistaxisLA=[0.899999976,-0.100000001,-0.200000003,0]\ntwistaxisLAset=255\n"
+                     "twistaxisLHset=0\nposetool: read=0\n"
+                     "twistaxisLA=[0.899999976,-0.100000001,-0.200000003,0]\n");
+    r = run("--trg vrm.ini --setup 0 --fill --axisreport 0 --dump twistaxisLA twistaxisLHset");
+    const std::string tail = "bonevecRightArmT=(-0.5 -0.866025) \n-- \n";
+    ASSERT_GE(r.out.size(), tail.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
+    EXPECT_EQ(r.err, "posetool: read=0\ntwistaxisLA=[0.866025388,-0.5,0,0]\ntwistaxisLHset=0\n");
+}
+
+TEST_F(PoseTool, LearnedAxisWriter)
+{
+    const std::string rots = "--refrot LA 0.5 0 0 0.866 --refrot LH 0 -0.6 0.8 0 --refrot RA -0.6 0.8 0 0 "
+                             "--refrot RH 0.3 0 0 0.95 ";
+    ran r = run("--model testmodel --version 1.218100 " + rots + "--poswrite p.ini");
+    EXPECT_EQ(r.out, "Checking ... \nOK. \nWriting to  : p.ini \nOK. \n");
+    EXPECT_EQ(r.err, "posetool: write=0\n");
+    EXPECT_EQ(readfile(dir + "/p.ini"), "Model=\"testmodel\"\r\nType=\"VMD-ext\"\r\nVer= 1.218100 \r\n"
+                                        "  LAT= 1 0 0 \r\n  LWT= 0 -0.6 0.8 \r\n  RAT= -0.6 0.8 0 \r\n"
+                                        "  RWT= -1 -0 -0 \r\n");
+    r = run(rots + "--refrot LA 0.001 0 0 1 --poswritew q.ini");
+    EXPECT_EQ(r.out, "Checking ... \nRecorded \x8D\xB6\x98\x72\x9D\x80 bone data not appropreate for learning. \n");
+    EXPECT_EQ(r.err, "posetool: write=3\n");
+    EXPECT_EQ(readfile(dir + "/q.ini"), "");
+}
