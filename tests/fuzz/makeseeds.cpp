@@ -234,6 +234,45 @@ void setupseeds()
          "LX MOD RQ\n");
 }
 
+// ---- Pose description seeds ----
+
+void poseseeds()
+{
+    const std::string t = "fuzz_posefile";
+    seed(t, "echo.ini",
+         "// target skeleton\n"
+         "Model=\"Test Model\"\n"
+         "Type=VRMA\n"
+         "Ver=1.2181\n"
+         "U2T=258\n"
+         "lat=-0.9 0.1 0.2\n"
+         "LLKP=1 2 3\n"
+         "  MTH= 1 2 3 // note\n"
+         "LAT = 5 5 5\n"
+         "\tLUA= 1 2 3\n"
+         "LEY= 1 2 3\n"
+         "LHT= 1 1 1\n"
+         "LHT= 2 2 2\n"
+         "LW= 1 2\n");
+    // Every key in the written form of a model's pose, a skeleton with distinct
+    // joints on each side.
+    std::string full = "Model=\"Full\"\r\nType=\"PMX 2.0\"\r\nVer= 1.218100 \r\nU2T= 1 \r\nLTY= 10.5 \r\nELY= 19.5 \r\n";
+    for (const posekey& k : posekeys) {
+        if (k.field < 0) continue;
+        char line[96];
+        std::snprintf(line, sizeof line, "  %s %g %g %g \r\n", k.key, 0.25 * k.field - 5.0, 20.0 - 0.2 * k.field,
+                      (k.field % 7) * 0.125 - 0.5);
+        full += line;
+    }
+    seed(t, "full_skeleton.ini", full);
+    seed(t, "vrm_japanese_name.ini",
+         "Model=\"初音ミク\"\nType=\"VRM 1.0\"\nLAT= 0.8 -0.5 0\nLUA= 0 14 0\nLLA= 2.5 12.5 0\nLW= 5 11 0\n"
+         "LTP= 5.2 10.8 0.3\nLTI= 5.6 10.5 0.6\nLTD= 5.9 10.3 0.8\nLTT= 6.1 10.1 0.9\n");
+    seed(t, "bad_numbers.ini",
+         "LW= 1 2\nLAT= x 0 0\nLAT= 1 2 // 3\nU2T=\nLTY= nan\nLAT= 1e39 0 0\nU2T= 99999999999\nModel=\"\n"
+         "Type=\"\"\nRF= -3e38 3e38 0\nRFT= 3e38 -3e38 0\n");
+}
+
 // ---- Dictionaries ----
 
 std::string escaped(const std::string& s)
@@ -326,6 +365,17 @@ std::vector<std::string> setupentries()
     return e;
 }
 
+std::vector<std::string> poseentries()
+{
+    std::vector<std::string> e = {"//", "\"", "=", " ", "\r\n", "\n", "\x1A", "\t", "0", "-1", "1e39", "3e38", "nan",
+                                  "inf", "0x1p3", ".5", "258", "99999999999", "PMX", "VRM", "VRMA", "VMD", "BVH",
+                                  "VMD-ext", "初音ミク"};
+    for (const posekey& k : posekeys) e.emplace_back(k.key);
+    e.emplace_back("LEY=");
+    e.emplace_back("REY=");
+    return e;
+}
+
 void dictionaries()
 {
     const std::vector<std::string> vmd = vmdentries();
@@ -333,6 +383,8 @@ void dictionaries()
     outputs["dict/fuzz_vmdappend.dict"] = dictionary("VMD append: header, counts, floats, bone names (Shift-JIS)", vmd);
     outputs["dict/fuzz_setupfile.dict"] =
         dictionary("setup files: option keywords, vmdsetup.ini keys, separators, numbers, IK names", setupentries());
+    outputs["dict/fuzz_posefile.dict"] =
+        dictionary("pose descriptions: keys, comments, quotes, numbers, model kinds", poseentries());
 }
 
 }  // namespace
@@ -351,6 +403,7 @@ int main(int argc, char** argv)
     vmdseeds(data);
     appendseeds(data);
     setupseeds();
+    poseseeds();
     dictionaries();
 
     int differences = 0;
@@ -360,7 +413,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "differs from the generator: %s\n", name.c_str());
             differences++;
         }
-        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile"}) {
+        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile", "fuzz_posefile"}) {
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(fuzz / "seeds" / target, ec)) {
                 std::string name = "seeds/" + std::string(target) + "/" + entry.path().filename().string();
