@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "settings.h"
+#include "support/records.h"
 
 // Reads every option in the NUL-terminated text at *cursor. apply 255 stores and
 // echoes each setting; apply 0 only steps over the text. Messages go to stdout.
@@ -26,6 +27,12 @@ extern std::uint8_t setupreadutf8;  // 0xFF while (and after) reading a file tak
 int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide);
 int vmdsetupwritepath(const char* path);
 int vmdsetupwritepathW(const char16_t* path);
+// The writers' first step: prints "Checking ... \n", then the message of the first
+// recorded twist rotation whose vector part is shorter than 0.01 (or not a number)
+// and gives 3, else prints "OK. \n" and gives 0.
+int vmdsetupcheckrecorded();
+// The length of a rotation's vector part, summed in float, its root taken in double.
+float recordedlength(const quat& q);
 int vmdsetupread(const char* path, const char16_t* pathW, std::uint8_t usewide);
 int vmdsetupreadpath(const char* path);
 int vmdsetupreadpathW(const char16_t* path);

@@ -23,12 +23,6 @@ const recorded rotations[4] = {
     {"RH", &righthandtwistrefrot, "Recorded 右手捩 bone data not appropreate for learning. \n"_sj},
 };
 
-float length3(const quat& q)
-{
-    float sum = q.x * q.x + q.y * q.y + q.z * q.z;
-    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
-}
-
 void putline(const char* text)
 {
     for (const char* p = text; *p != '\0'; p++) wfputbyte(static_cast<unsigned char>(*p));
@@ -36,16 +30,28 @@ void putline(const char* text)
 
 }  // namespace
 
-int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
+float recordedlength(const quat& q)
+{
+    float sum = q.x * q.x + q.y * q.y + q.z * q.z;
+    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
+}
+
+int vmdsetupcheckrecorded()
 {
     std::printf("Checking ... \n");
     for (const recorded& r : rotations) {
-        if (!(static_cast<double>(length3(*r.rot)) >= recordedmin)) {
+        if (!(static_cast<double>(recordedlength(*r.rot)) >= recordedmin)) {
             std::printf("%s", r.message);
             return 3;
         }
     }
     std::printf("OK. \n");
+    return 0;
+}
+
+int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
+{
+    if (vmdsetupcheckrecorded() != 0) return 3;
     std::printf("Writing to  : %s \n", usewide != 0 ? "" : path);
     if ((usewide != 0 ? wfopenW(pathW) : wfopen(path)) != 0) return -1;
 
@@ -59,7 +65,7 @@ int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
             y = -y;
             z = -z;
         }
-        float len = length3(*r.rot);
+        float len = recordedlength(*r.rot);
         std::snprintf(line, sizeof line, "  %s= %g %g %g \r\n", r.key, static_cast<double>(x / len),
                       static_cast<double>(y / len), static_cast<double>(z / len));
         putline(line);

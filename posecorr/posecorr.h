@@ -39,30 +39,23 @@ extern posedesc srcposeinfo;  // source side: the skeleton the motion was made f
 extern posedesc trgposeinfo;  // target side: trgpose.ini
 
 // The fields of both sides under the names the rest of the system uses.
-extern char (&srcposemodel)[posetextsize];
-extern char (&srcposemodelsj)[posetextsize];
-extern char16_t (&srcposemodelW)[posetextsize];
-extern char (&srcposetype)[posetextsize];
-extern char (&srcposetypesj)[posetextsize];
-extern char16_t (&srcposetypeW)[posetextsize];
-extern float& srcposeIniVer;
-extern std::uint8_t& srcposeIniVergiven;
-extern std::uint8_t& srcposeUB2Type;
-extern float& srcposeLegTopY;
-extern float& srcposeEyeLevelY;
-extern std::uint8_t &srcmodelPMX, &srcmodelVRM, &srcmodelVRMA, &srcmodelVMD, &srcmodelBVH;
-extern char (&trgposemodel)[posetextsize];
-extern char (&trgposemodelsj)[posetextsize];
-extern char16_t (&trgposemodelW)[posetextsize];
-extern char (&trgposetype)[posetextsize];
-extern char (&trgposetypesj)[posetextsize];
-extern char16_t (&trgposetypeW)[posetextsize];
-extern float& trgposeIniVer;
-extern std::uint8_t& trgposeIniVergiven;
-extern std::uint8_t& trgposeUB2Type;
-extern float& trgposeLegTopY;
-extern float& trgposeEyeLevelY;
-extern std::uint8_t &trgmodelPMX, &trgmodelVRM, &trgmodelVRMA;
+#define POSE_SIDE_FIELDS(side)                          \
+    extern char (&side##posemodel)[posetextsize];       \
+    extern char (&side##posemodelsj)[posetextsize];     \
+    extern char16_t (&side##posemodelW)[posetextsize];  \
+    extern char (&side##posetype)[posetextsize];        \
+    extern char (&side##posetypesj)[posetextsize];      \
+    extern char16_t (&side##posetypeW)[posetextsize];   \
+    extern float& side##poseIniVer;                     \
+    extern std::uint8_t& side##poseIniVergiven;         \
+    extern std::uint8_t& side##poseUB2Type;             \
+    extern float& side##poseLegTopY;                    \
+    extern float& side##poseEyeLevelY;                  \
+    extern std::uint8_t &side##modelPMX, &side##modelVRM, &side##modelVRMA;
+POSE_SIDE_FIELDS(src)
+POSE_SIDE_FIELDS(trg)
+#undef POSE_SIDE_FIELDS
+extern std::uint8_t &srcmodelVMD, &srcmodelBVH;
 // Per joint key: srcposeLeftArm and srcposeLeftArmgiven for LUA=, the same with trgpose.
 #define POSE_SIDE_ALIAS(key, word)                 \
     extern quat& srcpose##word;                    \

@@ -6,36 +6,26 @@ posedesc srcposeinfo;
 posedesc trgposeinfo;
 posesolution posesolved;
 
-char (&srcposemodel)[posetextsize] = srcposeinfo.model;
-char (&srcposemodelsj)[posetextsize] = srcposeinfo.modelsj;
-char16_t (&srcposemodelW)[posetextsize] = srcposeinfo.modelW;
-char (&srcposetype)[posetextsize] = srcposeinfo.type;
-char (&srcposetypesj)[posetextsize] = srcposeinfo.typesj;
-char16_t (&srcposetypeW)[posetextsize] = srcposeinfo.typeW;
-float& srcposeIniVer = srcposeinfo.IniVer;
-std::uint8_t& srcposeIniVergiven = srcposeinfo.IniVergiven;
-std::uint8_t& srcposeUB2Type = srcposeinfo.UB2Type;
-float& srcposeLegTopY = srcposeinfo.LegTopY;
-float& srcposeEyeLevelY = srcposeinfo.EyeLevelY;
-std::uint8_t& srcmodelPMX = srcposeinfo.modelPMX;
-std::uint8_t& srcmodelVRM = srcposeinfo.modelVRM;
-std::uint8_t& srcmodelVRMA = srcposeinfo.modelVRMA;
+#define POSE_SIDE_FIELDS(side, rec)                                  \
+    char (&side##posemodel)[posetextsize] = rec.model;               \
+    char (&side##posemodelsj)[posetextsize] = rec.modelsj;           \
+    char16_t (&side##posemodelW)[posetextsize] = rec.modelW;         \
+    char (&side##posetype)[posetextsize] = rec.type;                 \
+    char (&side##posetypesj)[posetextsize] = rec.typesj;             \
+    char16_t (&side##posetypeW)[posetextsize] = rec.typeW;           \
+    float& side##poseIniVer = rec.IniVer;                            \
+    std::uint8_t& side##poseIniVergiven = rec.IniVergiven;           \
+    std::uint8_t& side##poseUB2Type = rec.UB2Type;                   \
+    float& side##poseLegTopY = rec.LegTopY;                          \
+    float& side##poseEyeLevelY = rec.EyeLevelY;                      \
+    std::uint8_t& side##modelPMX = rec.modelPMX;                     \
+    std::uint8_t& side##modelVRM = rec.modelVRM;                     \
+    std::uint8_t& side##modelVRMA = rec.modelVRMA;
+POSE_SIDE_FIELDS(src, srcposeinfo)
+POSE_SIDE_FIELDS(trg, trgposeinfo)
+#undef POSE_SIDE_FIELDS
 std::uint8_t& srcmodelVMD = srcposeinfo.modelVMD;
 std::uint8_t& srcmodelBVH = srcposeinfo.modelBVH;
-char (&trgposemodel)[posetextsize] = trgposeinfo.model;
-char (&trgposemodelsj)[posetextsize] = trgposeinfo.modelsj;
-char16_t (&trgposemodelW)[posetextsize] = trgposeinfo.modelW;
-char (&trgposetype)[posetextsize] = trgposeinfo.type;
-char (&trgposetypesj)[posetextsize] = trgposeinfo.typesj;
-char16_t (&trgposetypeW)[posetextsize] = trgposeinfo.typeW;
-float& trgposeIniVer = trgposeinfo.IniVer;
-std::uint8_t& trgposeIniVergiven = trgposeinfo.IniVergiven;
-std::uint8_t& trgposeUB2Type = trgposeinfo.UB2Type;
-float& trgposeLegTopY = trgposeinfo.LegTopY;
-float& trgposeEyeLevelY = trgposeinfo.EyeLevelY;
-std::uint8_t& trgmodelPMX = trgposeinfo.modelPMX;
-std::uint8_t& trgmodelVRM = trgposeinfo.modelVRM;
-std::uint8_t& trgmodelVRMA = trgposeinfo.modelVRMA;
 
 #define POSE_SIDE_ALIAS(key, word)                                           \
     quat& srcpose##word = srcposeinfo.joints[pj##key];                       \

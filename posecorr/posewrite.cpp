@@ -1,48 +1,33 @@
 // The learned-axis pose writer: the twist axes recorded from the loaded motion,
 // written as a pose description file. No program calls it.
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "options/options.h"
 #include "posecorr.h"
 
 namespace {
 
-constexpr double recordedmin = 0.01;  // a recorded rotation needs a vector part this long
 constexpr int linefeedbyte = 0x0A;    // shown with a failed write
 
 struct learned {
     const char* key;
     const quat* rot;
-    const char* message;
     bool right;  // right-side axes are written pointing toward -x, as the right arm does
 };
 
 const learned axes[4] = {
-    {"LAT", &leftarmtwistrefrot, "Recorded 左腕捩 bone data not appropreate for learning. \n"_sj, false},
-    {"LWT", &lefthandtwistrefrot, "Recorded 左手捩 bone data not appropreate for learning. \n"_sj, false},
-    {"RAT", &rightarmtwistrefrot, "Recorded 右腕捩 bone data not appropreate for learning. \n"_sj, true},
-    {"RWT", &righthandtwistrefrot, "Recorded 右手捩 bone data not appropreate for learning. \n"_sj, true},
+    {"LAT", &leftarmtwistrefrot, false},
+    {"LWT", &lefthandtwistrefrot, false},
+    {"RAT", &rightarmtwistrefrot, true},
+    {"RWT", &righthandtwistrefrot, true},
 };
-
-float length3(const quat& q)
-{
-    float sum = q.x * q.x + q.y * q.y + q.z * q.z;
-    return static_cast<float>(std::sqrt(static_cast<double>(sum)));
-}
 
 }  // namespace
 
 int vmdposeinfowrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
 {
-    std::printf("Checking ... \n");
-    for (const learned& a : axes) {
-        if (!(static_cast<double>(length3(*a.rot)) >= recordedmin)) {
-            std::printf("%s", a.message);
-            return 3;
-        }
-    }
-    std::printf("OK. \n");
+    if (vmdsetupcheckrecorded() != 0) return 3;
 
     char name[modelnamesize + 1] = {};
     std::memcpy(name, motionmodelname, sizeof motionmodelname);
@@ -70,7 +55,7 @@ int vmdposeinfowrite(const char* path, const char16_t* pathW, std::uint8_t usewi
             y = -y;
             z = -z;
         }
-        const float len = length3(*a.rot);
+        const float len = recordedlength(*a.rot);
         x = x / len;
         y = y / len;
         z = z / len;
