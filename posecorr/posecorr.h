@@ -172,3 +172,17 @@ int posetwistaxisfill();
 // Prints the twist axes in use between "-- " lines when report is not 0, else only
 // the closing "-- " line. 0.
 int posetwistaxislines(std::uint8_t report);
+
+// ---- Per-bone correction of key rotations ----
+
+struct bonekey;
+
+// Every key rotation q of the keys becomes quatmulpos(b, quatmulpos(q', conj(a))),
+// q' being q negated when its w < 0; frames, positions, curves and names stay.
+// Nothing is normalised or tested. Not idempotent. 0.
+int posecnvtrack(bonekey* keys, int count, const quat* a, const quat* b);
+// One operation per corrected bone (posecnvLeftShoulder ... posecnvRightFoot): its
+// track (motion/tracks.h) with posecorr and posecorrparent of the bone. 0.
+#define POSE_BONE_CNV(name) int posecnv##name();
+POSE_BONE_LIST(POSE_BONE_CNV)
+#undef POSE_BONE_CNV

@@ -247,6 +247,214 @@ void legchain(const legdef& g, side& s, side& t)
     posesolved.parent[g.bfoot] = corr[g.blower];
 }
 
+// ---- Hands: thumb and fingers ----
+
+constexpr double addrotdegtorad = 3.14159265359 / 180.0;  // the extra thumb-0 turn's own conversion
+constexpr double shortsegment = 0.2;                      // a segment below this part of the average is rejected
+
+struct fingerdef {
+    int prox, intm, dist, tip;  // joints
+    int bone1;                  // the first of its three bones (thumb: thumb 0)
+    const std::uint8_t* gate;
+};
+
+struct handdef {
+    bool left;
+    int wrist;     // joint
+    int bwrist;    // bone
+    fingerdef thumb;
+    fingerdef fingers[4];  // index, middle, ring, little
+    const std::uint8_t* thumbzerogate;
+    const float *addx, *addy, *addz;  // extra thumb-0 turn, degrees
+};
+
+const handdef lefthand = {
+    true, pjLW, pbLeftWrist,
+    {pjLTP, pjLTI, pjLTD, pjLTT, pbLeftThumb0, &PoseCorrectionFingerLeftThumb},
+    {{pjLIP, pjLII, pjLID, pjLIT, pbLeftIndex1, &PoseCorrectionFingerLeftIndex},
+     {pjLMP, pjLMI, pjLMD, pjLMT, pbLeftMiddle1, &PoseCorrectionFingerLeftMiddle},
+     {pjLRP, pjLRI, pjLRD, pjLRT, pbLeftRing1, &PoseCorrectionFingerLeftRing},
+     {pjLLP, pjLLI, pjLLD, pjLLT, pbLeftLittle1, &PoseCorrectionFingerLeftLittle}},
+    &PoseCorrectionLeftThumbZero, &ForceLeftThumbZeroAddRotX, &ForceLeftThumbZeroAddRotY, &ForceLeftThumbZeroAddRotZ,
+};
+const handdef righthand = {
+    false, pjRW, pbRightWrist,
+    {pjRTP, pjRTI, pjRTD, pjRTT, pbRightThumb0, &PoseCorrectionFingerRightThumb},
+    {{pjRIP, pjRII, pjRID, pjRIT, pbRightIndex1, &PoseCorrectionFingerRightIndex},
+     {pjRMP, pjRMI, pjRMD, pjRMT, pbRightMiddle1, &PoseCorrectionFingerRightMiddle},
+     {pjRRP, pjRRI, pjRRD, pjRRT, pbRightRing1, &PoseCorrectionFingerRightRing},
+     {pjRLP, pjRLI, pjRLD, pjRLT, pbRightLittle1, &PoseCorrectionFingerRightLittle}},
+    &PoseCorrectionRightThumbZero, &ForceRightThumbZeroAddRotX, &ForceRightThumbZeroAddRotY, &ForceRightThumbZeroAddRotZ,
+};
+
+// The plausibility test of one finger: per side its average segment length (none
+// without a given pair) and a reject flag that stays set for the rest of the finger.
+struct fingercheck {
+    bool hasavg[2] = {false, false};
+    float avg[2] = {0.0f, 0.0f};
+    bool rejected[2] = {false, false};
+
+    fingercheck(const fingerdef& f, int wrist, const side* sides[2])
+    {
+        const int pairs[3][2] = {{wrist, f.prox}, {f.prox, f.intm}, {f.intm, f.dist}};
+        for (int k = 0; k < 2; k++) {
+            float sum = 0.0f;
+            int n = 0;
+            for (const auto& p : pairs) {
+                if (!sides[k]->has(p[0]) || !sides[k]->has(p[1])) continue;
+                sum += vecdistance(&sides[k]->at(p[0]), &sides[k]->at(p[1]));
+                n++;
+            }
+            hasavg[k] = n > 0;
+            if (n > 0) avg[k] = sum / static_cast<float>(n);
+        }
+    }
+    // Tests the pair just formed; true while no segment of the finger was rejected.
+    bool usable(const quat& source, const quat& target)
+    {
+        const quat* dirs[2] = {&source, &target};
+        for (int k = 0; k < 2; k++)
+            if (hasavg[k] && shortsegment * static_cast<double>(avg[k]) > static_cast<double>(veclength(dirs[k])))
+                rejected[k] = true;
+        return !rejected[0] && !rejected[1];
+    }
+};
+
+// Forms the bone's pair from joint `from` to joint `to` on both sides, each VRM side turned.
+void formpair(int bone, int from, int to, side& s, side& t, bool left)
+{
+    for (side* v : {&s, &t}) {
+        vecsub(&v->rest[bone], &v->at(to), &v->at(from));
+        if (v->vrm) vrmturn(&v->rest[bone], *v, left);
+    }
+}
+
+// The thumb-0 rest direction of a side from its kind's two angles; a VRM side's is turned.
+void thumbzerofromangles(quat* out, const side& v, bool left)
+{
+    const double z = static_cast<double>(
+        anglefrom(v.vrm ? PoseCorrectionVRMAngleThumbZeroZ : PoseCorrectionPMXAngleThumbZeroZ));
+    const double y = static_cast<double>(
+        anglefrom(v.vrm ? PoseCorrectionVRMAngleThumbZeroY : PoseCorrectionPMXAngleThumbZeroY));
+    const double x = std::cos(z) * std::cos(y);
+    vecset3(out, static_cast<float>(left ? x : -x), static_cast<float>(-std::cos(z) * std::sin(y)),
+            static_cast<float>(-std::sin(z)));
+    if (v.vrm) vrmturn(out, v, left);
+}
+
+// The extra thumb-0 turn: identity ⊗ Z ⊗ Y ⊗ X, or the identity while all three are exactly 0.
+quat extraturn(const handdef& h)
+{
+    quat r = identity;
+    const bool turned = !(*h.addx == 0.0f) || !(*h.addy == 0.0f) || !(*h.addz == 0.0f);  // a NaN turns too
+    if (!turned) return r;
+    const double hx = static_cast<double>(*h.addx) * addrotdegtorad / 2.0;
+    const double hy = static_cast<double>(*h.addy) * addrotdegtorad / 2.0;
+    const double hz = static_cast<double>(*h.addz) * addrotdegtorad / 2.0;
+    const quat qz{0.0f, 0.0f, static_cast<float>(std::sin(hz)), static_cast<float>(std::cos(hz))};
+    const quat qy{0.0f, static_cast<float>(std::sin(hy)), 0.0f, static_cast<float>(std::cos(hy))};
+    const quat qx{static_cast<float>(std::sin(hx)), 0.0f, 0.0f, static_cast<float>(std::cos(hx))};
+    quatmulpos(&r, &r, &qz);
+    quatmulpos(&r, &r, &qy);
+    quatmulpos(&r, &r, &qx);
+    return r;
+}
+
+std::uint8_t& segvalidof(int bone)
+{
+    return posesolved.segvalid[bone - posehandfirst];
+}
+
+void thumb(const handdef& h, side& s, side& t)
+{
+    const fingerdef& f = h.thumb;
+    const int t0 = f.bone1, t1 = f.bone1 + 1, t2 = f.bone1 + 2;
+    quat* corr = posesolved.corr;
+    const quat wrist = corr[h.bwrist];
+    const side* sides[2] = {&s, &t};
+    fingercheck check(f, h.wrist, sides);
+
+    // Thumb 0. `running` is what thumb 1 hangs from: the correction without the extra turn.
+    quat running = wrist;
+    segvalidof(t0) = 0;
+    corr[t0] = wrist;
+    posesolved.parent[t0] = wrist;
+    if (*h.thumbzerogate != 0) {
+        const quat r = extraturn(h);
+        bool usable = false;
+        if (bothhave(s, t, f.intm, f.prox)) {
+            formpair(t0, f.prox, f.intm, s, t, h.left);
+            usable = check.usable(s.rest[t0], t.rest[t0]);
+        }
+        if (!usable && ForceThumbZeroCnv != 0) {
+            thumbzerofromangles(&s.rest[t0], s, h.left);
+            thumbzerofromangles(&t.rest[t0], t, h.left);
+            usable = true;
+        }
+        if (usable) {
+            segvalidof(t0) = 0xFF;
+            align(&running, &s.rest[t0], &t.rest[t0]);
+            quatmulpos(&corr[t0], &r, &running);
+        }
+    }
+
+    // Thumbs 1 and 2, never length-tested.
+    segvalidof(t1) = 0;
+    corr[t1] = corr[t0];
+    if (*f.gate != 0 && bothhave(s, t, f.dist, f.intm)) {
+        formpair(t1, f.intm, f.dist, s, t, h.left);
+        segvalidof(t1) = 0xFF;
+        align(&corr[t1], &s.rest[t1], &t.rest[t1]);
+    }
+    posesolved.parent[t1] = running;
+
+    segvalidof(t2) = 0;
+    corr[t2] = corr[t1];
+    if (*f.gate != 0 && bothhave(s, t, f.tip, f.dist)) {
+        formpair(t2, f.dist, f.tip, s, t, h.left);
+        segvalidof(t2) = 0xFF;
+        align(&corr[t2], &s.rest[t2], &t.rest[t2]);
+    } else if (*f.gate != 0 && bothhave(s, t, f.dist, f.intm)) {
+        segvalidof(t2) = segvalidof(t1);
+        for (side* v : {&s, &t}) vecset3(&v->rest[t2], v->rest[t1].x, v->rest[t1].y, v->rest[t1].z);
+    }
+    posesolved.parent[t2] = corr[t1];
+}
+
+void finger(const handdef& h, const fingerdef& f, side& s, side& t)
+{
+    quat* corr = posesolved.corr;
+    const side* sides[2] = {&s, &t};
+    fingercheck check(f, h.wrist, sides);
+    const int joints[4] = {f.prox, f.intm, f.dist, f.tip};
+    for (int seg = 0; seg < 3; seg++) {
+        const int bone = f.bone1 + seg;
+        const quat& before = seg == 0 ? corr[h.bwrist] : corr[bone - 1];
+        segvalidof(bone) = 0;
+        corr[bone] = before;
+        posesolved.parent[bone] = before;
+        if (*f.gate == 0) continue;
+        if (bothhave(s, t, joints[seg + 1], joints[seg])) {
+            formpair(bone, joints[seg], joints[seg + 1], s, t, h.left);
+            if (check.usable(s.rest[bone], t.rest[bone])) {
+                segvalidof(bone) = 0xFF;
+                align(&corr[bone], &s.rest[bone], &t.rest[bone]);
+            }
+        } else if (seg == 2 && bothhave(s, t, f.dist, f.intm)) {
+            // No tip key: segment 2's byte and pair as they stand, and its correction.
+            segvalidof(bone) = segvalidof(bone - 1);
+            for (side* v : {&s, &t}) vecset3(&v->rest[bone], v->rest[bone - 1].x, v->rest[bone - 1].y, v->rest[bone - 1].z);
+        }
+    }
+}
+
+// The thumb and the four fingers of one hand, after its wrist is final.
+void hand(const handdef& h, side& s, side& t)
+{
+    thumb(h, s, t);
+    for (const fingerdef& f : h.fingers) finger(h, f, s, t);
+}
+
 // ---- Report ----
 
 struct reportline {
@@ -336,7 +544,9 @@ int posecnvsetup(std::uint8_t reportswitch)
     for (quat& q : posesolved.trunk) q = identity;
 
     armchain(leftarm, s, t);
+    hand(lefthand, s, t);
     armchain(rightarm, s, t);
+    hand(righthand, s, t);
     for (const legdef& g : legs) legchain(g, s, t);
 
     if (reportswitch != 0) printreport();

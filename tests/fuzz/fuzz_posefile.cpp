@@ -87,7 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkside(srcposeinfo);
     fuzzcheck(posecnvsetup(1) == 0, "the set-up gave a result other than 0");
     for (int b = 0; b < posebonecount; b++) {
-        if (b >= posehandfirst && b < posehandfirst + posehandcount) continue;  // the hand part is not set up here
         checkidentity(posesolved.corr[b], "one skeleton on both sides gave a correction that is no identity");
         checkidentity(posesolved.parent[b], "one skeleton on both sides gave a parent correction that is no identity");
     }

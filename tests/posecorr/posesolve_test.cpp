@@ -23,11 +23,6 @@ std::vector<std::string> splitlines(const std::string& text)
     return lines;
 }
 
-const quat* const armlegcorrections[] = {&posecorrLeftShoulder, &posecorrLeftArm, &posecorrLeftElbow,
-                                         &posecorrLeftWrist, &posecorrRightShoulder, &posecorrRightArm,
-                                         &posecorrRightElbow, &posecorrRightWrist, &posecorrLeftUpperLeg,
-                                         &posecorrLeftLowerLeg, &posecorrLeftFoot, &posecorrRightUpperLeg,
-                                         &posecorrRightLowerLeg, &posecorrRightFoot};
 
 }  // namespace
 
@@ -37,9 +32,11 @@ TEST_F(PoseSolve, WithoutDescriptionsEverythingIsTheIdentity)
 {
     const std::string out = setup(0);
     EXPECT_EQ(out, "");
-    for (const quat* q : armlegcorrections) expectidentity(*q);
-    for (int b = 0; b < posebonecount; b++)
-        if (b < posehandfirst || b >= posehandfirst + posehandcount) expectidentity(posesolved.parent[b]);
+    for (int b = 0; b < posebonecount; b++) {
+        expectidentity(posesolved.corr[b]);
+        expectidentity(posesolved.parent[b]);
+    }
+    for (std::uint8_t v : posesolved.segvalid) EXPECT_EQ(v, 0);
     for (const quat& q : posesolved.trunk) expectidentity(q);
     for (int k = 0; k < posetwistcount; k++) {
         expectquat(posesolved.twistS[k], 0.0f, 0.0f, 0.0f, 0.0f);
@@ -242,4 +239,5 @@ TEST_F(PoseSolve, ReportOnEveryConsole)
         EXPECT_TRUE(found) << label;
     }
     EXPECT_EQ(lines.back(), "Right Ankle - (0 0 0 1) ");
+    for (std::size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i].substr(lines[i].size() - 10), "(0 0 0 1) ");
 }

@@ -59,6 +59,13 @@ protected:
         EXPECT_EQ(r, 0);
         return out;
     }
+    // The option parser's apply pass over text, its echo dropped.
+    static void runoption(const char* text)
+    {
+        testing::internal::CaptureStdout();
+        setoption(&text, 255);
+        testing::internal::GetCapturedStdout();
+    }
     // posecnvsetup with the switch; what it printed.
     static std::string setup(std::uint8_t report = 0)
     {

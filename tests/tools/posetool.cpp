@@ -7,11 +7,15 @@
 //   --refrot KEY x y z w                sets a recorded twist rotation (KEY LA, LH, RA, RH)
 //   --poswrite F, --poswritew F         the learned-axis pose writer
 //   --dump NAME ...                     NAME=value lines (to stderr)
+//   --vmd FILE                          a fresh read, the sort and the track loader; "posetool: vmd=%d"
+//   --cnv NAME ...                      the per-bone operations of the named bones in that order (all: the 44)
+//   --dump-track NAME                   one stderr line per key of the track: "NAME frame x y z w"
 // Stdout carries exactly what the library printed; stderr the tool's own lines.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "motion/motion.h"
 #include "options/options.h"
 #include "platform/platform.h"
 #include "posecorr/posecorr.h"
@@ -45,6 +49,41 @@ void settext(char* dst, std::size_t size, const char* src)
 {
     std::memset(dst, 0, size);
     std::strncpy(dst, src, size - 2);
+}
+
+// The operations by bone name, in the order of the correction tables.
+struct cnvop {
+    const char* name;
+    int (*run)();
+};
+constexpr cnvop cnvops[] = {
+#define POSE_BONE_OP(name) {#name, posecnv##name},
+    POSE_BONE_LIST(POSE_BONE_OP)
+#undef POSE_BONE_OP
+};
+
+int loadvmd(const char* path)
+{
+    int rc = vmdreadpath(path, 0);
+    if (rc != 0) return rc;
+    if (numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
+    return vmdreadfromMEM();
+}
+
+bool dumptrack(const char* name)
+{
+    for (int k = 0; k < trackcount; k++) {
+        if (std::strcmp(tracklabels[static_cast<std::size_t>(k)], name) != 0) continue;
+        const bonetrack& t = bonetracks[k];
+        for (int i = 0; i < t.count; i++) {
+            const quat& q = t.keys[i].rot;
+            std::fprintf(stderr, "%s %ld %.9g %.9g %.9g %.9g\n", name, static_cast<long>(t.keys[i].frame),
+                         static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                         static_cast<double>(q.w));
+        }
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -110,6 +149,30 @@ int main(int argc, char** argv)
             }
             std::fflush(stdout);
             std::fprintf(stderr, "posetool: write=%d\n", r);
+        } else if (std::strcmp(arg, "--vmd") == 0 && hasvalue) {
+            const int r = loadvmd(argv[++i]);
+            std::fflush(stdout);
+            std::fprintf(stderr, "posetool: vmd=%d\n", r);
+        } else if (std::strcmp(arg, "--cnv") == 0) {
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
+                const char* name = argv[++i];
+                bool found = false;
+                for (const cnvop& op : cnvops) {
+                    if (std::strcmp(name, "all") != 0 && std::strcmp(name, op.name) != 0) continue;
+                    op.run();
+                    found = true;
+                }
+                if (!found) {
+                    std::fprintf(stderr, "posetool: no bone %s\n", name);
+                    rc = 2;
+                }
+            }
+        } else if (std::strcmp(arg, "--dump-track") == 0 && hasvalue) {
+            std::fflush(stdout);
+            if (!dumptrack(argv[++i])) {
+                std::fprintf(stderr, "posetool: no track %s\n", argv[i]);
+                rc = 2;
+            }
         } else if (std::strcmp(arg, "--dump") == 0) {
             std::fflush(stdout);
             while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) {
