@@ -1,6 +1,9 @@
 // posetool end to end: what the library prints on stdout, the tool's lines and
 // dumps on stderr.
+#include <cmath>
+#include <cstdio>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 #include "tests/posecorr/posetest.h"
@@ -95,4 +98,33 @@ TEST_F(PoseTool, LearnedAxisWriter)
     EXPECT_EQ(r.out, "Checking ... \nRecorded \x8D\xB6\x98\x72\x9D\x80 bone data not appropreate for learning. \n");
     EXPECT_EQ(r.err, "posetool: write=3\n");
     EXPECT_EQ(readfile(dir + "/q.ini"), "");
+}
+
+TEST_F(PoseTool, CorrectsTheTracksOfALoadedMotion)
+{
+    const ran r = run("--opt '-PCLTZ -FPCTZ -FLTZRX=90' --vmd " TESTDATA
+                      "/wavefile/wavefile_v2.vmd --setup 0 --dump-track LeftThumb1 --cnv all "
+                      "--dump-track LeftThumb0 --dump-track LeftThumb1");
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.err.rfind("posetool: vmd=0\n", 0), 0u) << r.err;
+    std::vector<std::string> lines;
+    for (std::size_t pos = 16, end; (end = r.err.find('\n', pos)) != std::string::npos; pos = end + 1)
+        lines.push_back(r.err.substr(pos, end - pos));
+    ASSERT_EQ(lines.size() % 2, 0u);  // LeftThumb0 has no keys: the same count before and after
+    const std::size_t n = lines.size() / 2;
+    ASSERT_GT(n, 10u);
+    for (std::size_t i = 0; i < n; i++) {
+        long f0 = 0, f1 = 0;
+        double q[4], c[4];
+        ASSERT_EQ(std::sscanf(lines[i].c_str(), "LeftThumb1 %ld %lf %lf %lf %lf", &f0, &q[0], &q[1], &q[2], &q[3]), 5);
+        ASSERT_EQ(std::sscanf(lines[n + i].c_str(), "LeftThumb1 %ld %lf %lf %lf %lf", &f1, &c[0], &c[1], &c[2], &c[3]), 5);
+        EXPECT_EQ(f0, f1);
+        // q ⊗ (-s, 0, 0, s), brought to w >= 0.
+        const double s = std::sqrt(0.5);
+        double e[4] = {-q[3] * s + q[0] * s, q[1] * s - q[2] * s, q[2] * s + q[1] * s, q[3] * s + q[0] * s};
+        if (e[3] < 0)
+            for (double& v : e) v = -v;
+        for (int k = 0; k < 4; k++) EXPECT_NEAR(c[k], e[k], 1e-6) << lines[n + i];
+    }
+    EXPECT_EQ(run("--cnv LeftToe").status, 2);
 }
