@@ -90,3 +90,21 @@ int plat_commandline16(char16_t* line, std::size_t cap)
     for (std::size_t i = 0; i < text.size(); i += std::strlen(text.c_str() + i) + 1) argv.push_back(text.c_str() + i);
     return plat_joinargs(static_cast<int>(argv.size()), argv.data(), line, cap);
 }
+
+int plat_commandline8(char* line, std::size_t cap)
+{
+    if (cap == 0) return 0;
+    constexpr std::size_t linecap = 65536;
+    static char16_t wide[linecap];
+    static char bytes[linecap * 3];
+    plat_commandline16(wide, linecap);
+    int n = plat_utf16toutf8(wide, bytes, sizeof bytes);
+    std::size_t len = n < 0 ? 0 : static_cast<std::size_t>(n);
+    if (len >= cap) {
+        len = cap - 1;
+        while (len > 0 && (static_cast<unsigned char>(bytes[len]) & 0xC0) == 0x80) len--;  // not inside a character
+    }
+    std::memcpy(line, bytes, len);
+    line[len] = '\0';
+    return static_cast<int>(len);
+}

@@ -172,3 +172,57 @@ const char* plat_answername(int answer);  // "OK", "Cancel", "Yes", "No"; "?" fo
 // reads TARNWICK_BOX_ANSWERS anew from its first word.
 void plat_setboxinput(int terminal, const char* const* lines);
 void plat_resetboxwords();
+
+// File positions, sizes and times, and the millisecond tick count.
+
+// Moves a descriptor's position: whence 0 from the start, 1 from the current
+// position, 2 from the end. The new position, or -1.
+long long plat_seek(int fd, long long offset, int whence);
+long long plat_fdsize(int fd);  // the size of the file open on fd, or -1
+
+// The last-write time of a file as the system's file time (100 ns steps since
+// 1601-01-01 UTC; negative before then) and its size in bytes. 0, or -1 when the
+// path cannot be examined.
+struct plat_fileinfo {
+    long long filetime;
+    long long size;
+};
+int plat_getfileinfo(const char* path, plat_fileinfo* info);
+
+// A file time broken into calendar parts, in UTC or in local time (the TZ rules).
+struct plat_systemtime {
+    int year, month, dayofweek, day;  // month 1-12, dayofweek 0 = Sunday to 6
+    int hour, minute, second, millisecond;
+};
+// 0, or -1 when the time cannot be converted (before 1601 or beyond the calendar).
+int plat_filetimetoutc(long long filetime, plat_systemtime* st);
+int plat_filetimetolocal(long long filetime, plat_systemtime* st);
+
+// Milliseconds of the monotonic clock, low 32 bits: wraps as the system's count does.
+unsigned plat_tickcount();
+// Test hook: count >= 0 makes plat_tickcount return its low 32 bits from now on; a
+// negative count gives the clock back.
+void plat_settickcount(long long count);
+
+// The command line of plat_commandline16 in UTF-8 bytes, cut to cap - 1 bytes between
+// whole characters; returns its length.
+int plat_commandline8(char* line, std::size_t cap);
+
+// The save prompt that stands in for the system's file-save dialog. It runs only when
+// standard input is a terminal: on stderr it shows the title, the numbered filters (the
+// selected one marked), the folder and the initial name, then reads lines. A line that
+// holds only a filter's number selects that filter and asks again; any other non-empty
+// line is the name, taken in the folder when it names none. A folder that does not
+// exist asks again; an existing file asks "Overwrite? (y/n)", and any answer but y asks
+// again. An empty line or the end of input is a cancel.
+struct plat_saveprompt {
+    const char* title;
+    const char* filters;  // description, NUL, pattern, NUL, ...; an empty description ends them
+    int filterindex;      // selected filter counted from 1; 0 selects the first
+    const char* folder;   // initial folder, UTF-8; empty: the current directory
+    const char* name;     // initial name
+};
+// 0 with the full path (UTF-8) in path and the filter chosen last (from 1) in
+// *filterindex; -1 cancelled, also at once when standard input is not a terminal; -2
+// when the full path does not fit cap bytes.
+int plat_promptsavefile(const plat_saveprompt* prompt, char* path, std::size_t cap, int* filterindex);

@@ -1,4 +1,5 @@
-// Abort keys: the console is polled during long fits. Included by support.h.
+// Abort keys: the console is polled during long fits; small number helpers beside
+// the poll. Included by support.h.
 #pragma once
 
 #include <cstdint>
@@ -12,3 +13,10 @@ extern std::int32_t keyhit;
 // stored by an earlier call.
 int chkkeyhit();
 int getkeyhit();  // returns keyhit and sets it to 0
+
+int setkeyhit(int code);                   // stores code in keyhit; the previous code
+float sinone();                            // the sine of 1 radian
+std::uint32_t gethigh32(std::uint64_t v);  // the high 32 bits of v
+std::uint32_t getlow32(std::uint64_t v);   // the low 32 bits of v
+// The floor of v as an int: INT_MIN or INT_MAX beyond their range, 0 for NaN.
+int floorint(float v);

@@ -69,3 +69,12 @@ int sjis2unicat(char16_t* dst, const char* src);    // sjis2uni at the end of ds
 // 0x100 are copied as bytes; unmapped units give '?'; dst needs two bytes per unit.
 int uni2sjis(char* dst, const char16_t* src);
 int cutlastsjislead(char* s);         // 1 when a trailing lone lead byte was cut, else 0
+int unistrcmp(const char16_t* a, const char16_t* b);  // 0 equal unit for unit, else -1
+int uni2sjiscat(char* dst, const char16_t* src);      // uni2sjis at the end of dst (within 9,999 bytes)
+int chkifuni2sjis(const char16_t* s);  // -1 at the first unit from 0x100 up without a code (9,998 units), else 0
+// Prints the text and its byte length, converts at most 9,998 bytes by the tables into a
+// buffer of its own (pairs by issjislead, unmapped characters skipped; "&&", "&r", "&n",
+// "&v" give '&', CR, LF, VT, '&' with any other character is dropped), prints the unit
+// count and returns it.
+int sjis2unilen(const char* src);
+int unibytelen(const char16_t* s);    // the length in bytes (two per unit)

@@ -39,6 +39,33 @@ int rsfgettoken(char* buf, int size);     // double-byte pairs by the system cod
 int rsfgettokenq(char* buf, int size);    // double-byte pairs by the fixed Shift-JIS lead bytes
 int rsfgetline(char* buf, int size);      // the line (<= size-2 bytes) + 2 NULs, line ends skipped; bytes stored
 int chkifkeyword(const char* line, const char* keyword);  // 0 when line begins with keyword (letters caseless), else -1
+int rsfgetcount();                        // characters read into the lookahead since the open
+int rsfgethex(std::int32_t* value);       // as rsfgetint in hexadecimal digits; "Hex value too Large.\n" and -2 past 5
+int rsfskipline();                        // consumes through the next CR, LF or 0x1A; 0, or -1 when the text ends first
+int rsfskiplower();                       // consumes 'a'-'z'; 0
+int rsfissepq(int c);                     // -1 for a separator or '"'
+int rsfskipsepq();                        // consumes separators and '"'; 0
+int rsfishex(int c);                      // -1 for 0-9, A-F, a-f
+int rsfhexval(int c);                     // the value of a hexadecimal digit, 0 for any other character
+// Moves the file position of a UTF-16-path open back to the lookahead (buffer and
+// lookahead given back, the lookahead read again alone); 0, -2 when the seek fails;
+// 0 in stream mode.
+int rsfresync();
+// Parameter readers: numbers by rsfgetfloat, separators and '"' skipped before each;
+// the one- and two-value forms take an optional '(' before and ')' after. In the p forms
+// a '%' right behind a number takes a hundredth of it; in the d forms a number without
+// '%' is divided by divisor (0: not divided). A missing value prints "\nNo parameter
+// found. <line %d>\n" (first) or "\n2nd parameter not found. <line %d>\n" (second),
+// except in the q forms. Values are stored as they are read.
+int rsfgetparamp(float* value);           // one value with '%'; 0, or -1 missing
+int rsfgetparam(float* value);            // one value; 0, or -1
+int rsfgetparamq(float* value);           // one value, silent; 0, or -1
+int rsfgetparam2pd(float* first, float* second, float divisor);  // both required; 0, or -1
+int rsfgetparam2(float* first, float* second);                   // both required; 0, or -1
+// The second optional: 0 when missing, and a second value of 0 becomes the first; 0, or -1.
+int rsfgetparam2p(float* first, float* second);
+int rsfgetparam4pd(float values[4], float divisor);   // up to four, the rest 0; the number read
+int rsfgetparam4pdq(float values[4], float divisor);  // as rsfgetparam4pd, silent
 
 // UTF-8 and code-page-932 converters. Texts end in a NUL byte or a zero unit; buffers
 // are the caller's and must hold the result. The code-page-932 forms use the fix-up
@@ -55,6 +82,13 @@ int utf82sjis(char* dst, const char* src);       // validity; cp932, unmapped an
 int sjis2utf8(char* dst, const char* src);       // sjisstat; unmapped pairs dropped, traced; dst 3 bytes per byte
 int sjis2utf8cat(char* dst, const char* src);    // sjis2utf8 at a NUL in dst's first 520 bytes, else -1, dst unchanged
 int sjis2utf16(char16_t* dst, const char* src);  // sjisstat; an unmapped pair gives its code; dst 1 unit per byte
+int sjis2utf16cat(char16_t* dst, const char* src);  // sjis2utf16 at a zero unit in dst's first 520 units, else -1
+// Copies UTF-8 text with two- and three-byte sequences in their shortest form; a
+// backslash before '&' or '/' gives that character, one before 'u' and four hexadecimal
+// digits the UTF-8 form of that code point when it has a Shift-JIS code; every
+// backslash prints "(0x5C)", one before '/' also "(0x2F)". Validity as utf82sjis; dst
+// needs as many bytes as src.
+int utf8unescape(char* dst, const char* src);
 
 // File-encoding tests. Each reads the whole file through the scanner and leaves the
 // scanner closed; results are signed bytes, and a caller counts 3 or more as passed.
@@ -65,3 +99,13 @@ int chkfileutf8W(const char16_t* path);   // chkifutf8 by UTF-16 path
 int chkifsjis(const char* path, const char16_t* pathW, int usewide);  // sjisstat of the file
 int chkfilesjis(const char* path);        // chkifsjis by narrow path
 int chkfilesjisW(const char16_t* path);   // chkifsjis by UTF-16 path
+// File converters: the scanner reads src (narrow path), WR writes dst, with a trace on
+// the console; "Cannot open (RD) %s .\n" or "Cannot open (WR) %s .\n" and -1 when a file
+// does not open; "done.\n" after a complete output, else 4 (dst keeps what it held).
+// UTF-8 to Shift-JIS by the rules of utf82sjis, an invalid sequence written as '?' and
+// the file converted to its end; the UTF-8 validity (7 or 0).
+int utf8file2sjis(const char* src, const char* dst);
+// Shift-JIS to UTF-8 by the rules of sjis2utf8, the trace of an unmapped pair written
+// into dst; prints sjisstat and the counts of bytes 0xFD-0xFF, bad trail bytes and 0x80
+// lead bytes; sjisstat.
+int sjisfile2utf8(const char* src, const char* dst);

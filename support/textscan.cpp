@@ -33,6 +33,7 @@ struct textscanner {
     std::int32_t rsfnextch = -1;     // the lookahead, 0-255, or -1 at the end
     std::uint8_t rsfend = flagset;   // 0xFF before any open and after a read past the end
     std::int32_t rsfline = 0;        // line feeds consumed since the open
+    std::int32_t rsfcount = 0;       // characters read into the lookahead since the open
     std::array<unsigned char, rsfbufbytes> rsfbuf{};
 };
 
@@ -45,7 +46,9 @@ int rsfread()
     if (RDs.rsfopened == 0) return -1;
     if (RDs.rsfwin32 == 0) {
         int c = std::fgetc(RDs.rsffp);
-        return c == EOF ? -1 : c;
+        if (c == EOF) return -1;
+        RDs.rsfcount++;
+        return c;
     }
     if (RDs.rsfbufpos >= RDs.rsfbuffill) {
         int got = plat_read(RDs.rsfhandle, RDs.rsfbuf.data(), rsfbufbytes);
@@ -53,6 +56,7 @@ int rsfread()
         RDs.rsfbuffill = got > 0 ? got : 0;
         if (got <= 0) return -1;
     }
+    RDs.rsfcount++;
     return RDs.rsfbuf[static_cast<std::size_t>(RDs.rsfbufpos++)];
 }
 
@@ -74,6 +78,7 @@ void rsfstart(bool handle, int fd, std::FILE* fp)
         RDs.rsfatexit = flagset;
     }
     RDs.rsfend = 0;
+    RDs.rsfcount = 0;
     RDs.rsfnextch = rsfread();
     RDs.rsfline = 0;
 }
@@ -83,8 +88,20 @@ bool isdecimal(int c)
     return c >= '0' && c <= '9';
 }
 
-// Optional '+', then optional '-', then at most limit digits.
-int getnumber(std::int32_t* value, int limit, const char* toolarge)
+int decimalvalue(int c)
+{
+    return isdecimal(c) ? c - '0' : -1;
+}
+
+int hexvalue(int c)
+{
+    return rsfishex(c) != 0 ? rsfhexval(c) : -1;
+}
+
+// Optional '+', then optional '-', then at most limit digits in base radix, whose
+// values digit() gives (-1 for a character that is no digit).
+int getnumber(std::int32_t* value, int limit, const char* toolarge, unsigned radix = 10,
+              int (*digit)(int) = decimalvalue)
 {
     if (rsfpeekc() == '+') rsfgetc();
     bool negative = false;
@@ -97,9 +114,10 @@ int getnumber(std::int32_t* value, int limit, const char* toolarge)
     for (;;) {
         int c = rsfpeekc();
         if (c == -1) return -1;
-        if (!isdecimal(c)) break;
+        int d = digit(c);
+        if (d < 0) break;
         rsfgetc();
-        v = v * 10u + static_cast<std::uint32_t>(c - '0');
+        v = v * radix + static_cast<std::uint32_t>(d);
         if (++digits > limit) {
             std::printf("%s", toolarge);
             return -2;
@@ -144,6 +162,82 @@ int gettoken(char* buf, int size, bool singlequote, bool (*lead)(int))
         }
         buf[i++] = static_cast<char>(ch);
     }
+}
+
+// One number of a parameter list after separators and quotes; a '%' right behind it
+// takes a hundredth of it, otherwise a divisor other than 0 divides it. 0, or -1 when
+// no number is there (nothing stored).
+int getparamvalue(float* value, bool percent, float divisor)
+{
+    rsfskipsepq();
+    float v = 0.0f;
+    if (rsfgetfloat(&v) != 0) return -1;
+    if (percent && rsfpeekc() == '%') {
+        rsfgetc();
+        v = static_cast<float>(v * 0.01);
+    } else if (divisor != 0.0f) {
+        v /= divisor;
+    }
+    *value = v;
+    return 0;
+}
+
+void openparen()
+{
+    rsfskipsepq();
+    if (rsfpeekc() == '(') rsfgetc();
+}
+
+void closeparen()
+{
+    rsfskipsepq();
+    if (rsfpeekc() == ')') rsfgetc();
+}
+
+void noparameter(bool second)
+{
+    if (second)
+        std::printf("\n2nd parameter not found. <line %d>\n", rsflineno());
+    else
+        std::printf("\nNo parameter found. <line %d>\n", rsflineno());
+}
+
+// One value in optional parentheses.
+int getparam1(float* value, bool percent, bool quiet)
+{
+    openparen();
+    if (getparamvalue(value, percent, 0.0f) != 0) {
+        if (!quiet) noparameter(false);
+        return -1;
+    }
+    closeparen();
+    return 0;
+}
+
+// Two values in optional parentheses, both required.
+int getparam2(float* first, float* second, bool percent, float divisor)
+{
+    openparen();
+    if (getparamvalue(first, percent, divisor) != 0) {
+        noparameter(false);
+        return -1;
+    }
+    if (getparamvalue(second, percent, divisor) != 0) {
+        noparameter(true);
+        return -1;
+    }
+    closeparen();
+    return 0;
+}
+
+// Up to four values without parentheses, the missing ones 0; the number read.
+int getparam4(float* values, float divisor, bool quiet)
+{
+    int n = 0;
+    while (n < 4 && getparamvalue(&values[n], true, divisor) == 0) n++;
+    for (int i = n; i < 4; i++) values[i] = 0.0f;
+    if (n == 0 && !quiet) noparameter(false);
+    return n;
 }
 
 int upper(unsigned char c)
@@ -308,3 +402,80 @@ int chkifkeyword(const char* line, const char* keyword)
         if (upper(static_cast<unsigned char>(line[i])) != upper(static_cast<unsigned char>(keyword[i]))) return -1;
     return 0;
 }
+
+int rsfgetcount() { return RDs.rsfcount; }
+
+int rsfgethex(std::int32_t* value) { return getnumber(value, intdigits, "Hex value too Large.\n", 16, hexvalue); }
+
+int rsfskipline()
+{
+    for (;;) {
+        int c = rsfgetc();
+        if (c == -1) return -1;
+        if (c == cr || c == lf || c == eofmark) return 0;
+    }
+}
+
+int rsfskiplower()
+{
+    while (rsfpeekc() >= 'a' && rsfpeekc() <= 'z') rsfgetc();
+    return 0;
+}
+
+int rsfissepq(int c)
+{
+    return rsfissep(c) != 0 || c == '"' ? -1 : 0;
+}
+
+int rsfskipsepq()
+{
+    while (rsfissepq(rsfpeekc()) != 0) rsfgetc();
+    return 0;
+}
+
+int rsfishex(int c)
+{
+    return isdecimal(c) || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f') ? -1 : 0;
+}
+
+int rsfhexval(int c)
+{
+    if (isdecimal(c)) return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return 0;
+}
+
+int rsfresync()
+{
+    if (RDs.rsfopened == 0 || RDs.rsfwin32 == 0) return 0;
+    long long back = static_cast<long long>(RDs.rsfbuffill - RDs.rsfbufpos) + (RDs.rsfnextch != -1 ? 1 : 0);
+    if (plat_seek(RDs.rsfhandle, -back, 1) < 0) return -2;
+    RDs.rsfbuffill = RDs.rsfbufpos = 0;
+    unsigned char c = 0;
+    RDs.rsfnextch = plat_read(RDs.rsfhandle, &c, 1) == 1 ? c : -1;
+    return 0;
+}
+
+int rsfgetparamp(float* value) { return getparam1(value, true, false); }
+int rsfgetparam(float* value) { return getparam1(value, false, false); }
+int rsfgetparamq(float* value) { return getparam1(value, false, true); }
+int rsfgetparam2pd(float* first, float* second, float divisor) { return getparam2(first, second, true, divisor); }
+int rsfgetparam2(float* first, float* second) { return getparam2(first, second, false, 0.0f); }
+
+int rsfgetparam2p(float* first, float* second)
+{
+    openparen();
+    if (getparamvalue(first, true, 0.0f) != 0) {
+        noparameter(false);
+        return -1;
+    }
+    float v = 0.0f;
+    if (getparamvalue(&v, true, 0.0f) != 0) v = 0.0f;
+    *second = v == 0.0f ? *first : v;
+    closeparen();
+    return 0;
+}
+
+int rsfgetparam4pd(float values[4], float divisor) { return getparam4(values, divisor, false); }
+int rsfgetparam4pdq(float values[4], float divisor) { return getparam4(values, divisor, true); }
