@@ -64,39 +64,64 @@ void dropentry(int* count, C** list, C* area, int* fill)
     area[*fill] = 0;
 }
 
+// Splits line into list and area (see splitarglineW); the narrow form copies the byte
+// after a lead byte unchanged, never taking it for a quote or a blank.
+template <class C>
+int split(int* count, C** list, const C* line, C* area, int* fill)
+{
+    list[0] = area;
+    int n = 1;          // entries begun
+    int k = 0;          // fill position in area
+    int pos = 0;        // position in the line
+    bool quoted = false;
+    while (line[pos] == ' ' || line[pos] == '\t') pos++;
+    while (k < splitfill) {
+        C u = line[pos];
+        if (u == 0 || pos >= linelimit) break;
+        if (leadunit(line + pos) && pos + 1 < linelimit && k + 1 < splitfill) {
+            area[k++] = line[pos++];  // the lead byte, then its trail as it is
+            area[k++] = line[pos++];
+            continue;
+        }
+        pos++;
+        if (u == '"') {
+            quoted = !quoted;
+        } else if (quoted) {
+            area[k++] = u;
+        } else if (u == ' ') {
+            if (n >= maxentries || k >= splitnewargfill) break;
+            area[k++] = 0;
+            while (line[pos] == ' ') pos++;
+            list[n++] = area + k;
+        } else {
+            area[k++] = u;
+        }
+    }
+    area[k++] = 0;
+    if (n == 2 && list[1][0] == 0) n = 1;
+    *fill = k;
+    *count = n;
+    list[n] = area + k;
+    return 0;
+}
+
 }  // namespace
 
 int splitarglineW(int* count, char16_t** list, const char16_t* line)
 {
-    list[0] = argtextW;
-    int n = 1;          // entries begun
-    int k = 0;          // fill position in argtextW
-    int pos = 0;        // position in the line
-    bool quoted = false;
-    while (line[pos] == u' ' || line[pos] == u'\t') pos++;
-    while (k < splitfill) {
-        char16_t u = line[pos];
-        if (u == 0 || pos >= linelimit) break;
-        pos++;
-        if (u == u'"') {
-            quoted = !quoted;
-        } else if (quoted) {
-            argtextW[k++] = u;
-        } else if (u == u' ') {
-            if (n >= maxentries || k >= splitnewargfill) break;
-            argtextW[k++] = 0;
-            while (line[pos] == u' ') pos++;
-            list[n++] = argtextW + k;
-        } else {
-            argtextW[k++] = u;
-        }
-    }
-    argtextW[k++] = 0;
-    if (n == 2 && list[1][0] == 0) n = 1;
-    argtextposW = k;
-    *count = n;
-    list[n] = argtextW + k;
-    return 0;
+    return split(count, list, line, argtextW, &argtextposW);
+}
+
+int splitarglist(int* count, char** list, const char* line)
+{
+    return split(count, list, line, argtext, &argtextpos);
+}
+
+int getarglist(int* count, char** list)
+{
+    static char line[argtextsize];
+    plat_commandline8(line, argtextsize);
+    return splitarglist(count, list, line);
 }
 
 int getarglistW(int* count, char16_t** list)
@@ -114,6 +139,11 @@ int addarglistW(int* count, char16_t** list, const char16_t* text)
 int addarglist(int* count, char** list, const char* text)
 {
     return append(count, list, text, argtext, &argtextpos);
+}
+
+int addarglist2(int* count, char** list, const char* text)
+{
+    return addarglist(count, list, text);
 }
 
 int fillargtables(int argc, const char* const* argv)

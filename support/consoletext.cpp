@@ -111,6 +111,12 @@ char* sjis2outcat(char* out, const char* src)
     return out;
 }
 
+char* sjis2outcpy(char* out, const char* src)
+{
+    out[0] = '\0';
+    return sjis2outcat(out, src);
+}
+
 char* bonename2eng(char* dst, const char* name)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(name);

@@ -1,6 +1,9 @@
 // Parts of a path and the first file that matches one, in narrow (UTF-8 or
 // Shift-JIS) and UTF-16 form. '/' separates; a backslash is part of a name.
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/platform.h"
 #include "support.h"
@@ -193,4 +196,204 @@ int cutlastslash(char* path)
 int cutlastslashW(char16_t* path)
 {
     return lastslash(path);
+}
+
+namespace {
+
+constexpr int extcharacters = 3;  // extensions of getfileext3 and setfileext
+constexpr long long sizecap = 2147483647;
+
+// Up to three bytes of ext, a double-byte character only whole, and a terminator.
+void copyext3(char* dst, const char* ext)
+{
+    int n = 0;
+    while (ext[n] != '\0') {
+        int width = doublebyte(ext + n) ? 2 : 1;
+        if (n + width > extcharacters) break;
+        for (int k = 0; k < width; k++, n++) dst[n] = ext[n];
+    }
+    dst[n] = '\0';
+}
+
+// The file that getfirstfile picks for path, examined: 0, -1 or -2 as getfirstfile.
+int examinefirstfile(const char* path, plat_fileinfo* info)
+{
+    char name[foundnamesize];
+    int rc = getfirstfile(name, path);
+    if (rc != 0) return rc;
+    std::string full(path, static_cast<std::size_t>(lastof(path, '/') + 1));
+    full += name;
+    return plat_getfileinfo(full.c_str(), info) == 0 ? 0 : -1;
+}
+
+// The narrow form of a UTF-16 path, or nullptr when it has none.
+const char* narrowed(const char16_t* path)
+{
+    static char narrow[narrowpathcap];
+    return plat_utf16toutf8(path, narrow, sizeof narrow) < 0 ? nullptr : narrow;
+}
+
+bool driveprefix(const char* p)
+{
+    char c = upper(p[0]);
+    return c >= 'A' && c <= 'Z' && p[1] == ':';
+}
+
+bool twoseparators(const char* p)
+{
+    return p[0] == '/' && p[1] == '/';
+}
+
+}  // namespace
+
+int getfileext3(char* dst, const char* path)
+{
+    const char* name = path + lastof(path, '/') + 1;
+    int dot = lastof(name, '.');
+    if (dot < 0) {
+        dst[0] = '\0';
+        return 0;
+    }
+    dst[0] = '.';
+    copyext3(dst + 1, name + dot + 1);
+    return -1;
+}
+
+int setfileext(char* path, const char* ext)
+{
+    if (ext[0] == '.') ext++;
+    char* name = path + lastof(path, '/') + 1;
+    int dot = lastof(name, '.');
+    char* at = dot >= 0 ? name + dot : name + std::strlen(name);
+    at[0] = '.';
+    copyext3(at + 1, ext);
+    return dot >= 0 ? -1 : 0;
+}
+
+int getfiletime(const char* path)
+{
+    plat_fileinfo info{};
+    int rc = examinefirstfile(path, &info);
+    if (rc != 0) return rc;
+    return static_cast<int>(static_cast<std::uint32_t>(static_cast<unsigned long long>(info.filetime) >> 20));
+}
+
+int getfiletimeW(const char16_t* path)
+{
+    const char* narrow = narrowed(path);
+    return narrow == nullptr ? -1 : getfiletime(narrow);
+}
+
+int getfiledate(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second,
+                int* millisecond, const char* path)
+{
+    *year = *month = *day = *weekday = *hour = *minute = *second = *millisecond = 0;
+    plat_fileinfo info{};
+    int rc = examinefirstfile(path, &info);
+    if (rc != 0) return rc;
+    plat_systemtime st{};
+    if (plat_filetimetoutc(info.filetime, &st) != 0) return -3;
+    if (plat_filetimetolocal(info.filetime, &st) != 0) {
+        std::printf("Failed to convert UTC to local time. \n");
+        plat_filetimetoutc(info.filetime, &st);
+    }
+    *year = st.year;
+    *month = st.month;
+    *day = st.day;
+    *weekday = st.dayofweek + 1;
+    *hour = st.hour;
+    *minute = st.minute;
+    *second = st.second;
+    *millisecond = st.millisecond;
+    return 0;
+}
+
+int getfiledateW(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second,
+                 int* millisecond, const char16_t* path)
+{
+    const char* narrow = narrowed(path);
+    if (narrow == nullptr) {
+        *year = *month = *day = *weekday = *hour = *minute = *second = *millisecond = 0;
+        return -1;
+    }
+    return getfiledate(year, month, day, weekday, hour, minute, second, millisecond, narrow);
+}
+
+int getfilesize(const char* path)
+{
+    plat_fileinfo info{};
+    int rc = examinefirstfile(path, &info);
+    if (rc != 0) return rc;
+    return static_cast<int>(info.size < sizecap ? info.size : sizecap);
+}
+
+int getfilesizeW(const char16_t* path)
+{
+    const char* narrow = narrowed(path);
+    return narrow == nullptr ? -1 : getfilesize(narrow);
+}
+
+int chkifabspath(const char* path)
+{
+    return path[0] == '/' || driveprefix(path) ? -1 : 0;
+}
+
+int slash2backslash(char*)
+{
+    return 0;
+}
+
+int getrelpath(char* dst, const char* target, const char* reference)
+{
+    std::printf("\nTgt: %s\n", target);
+    std::printf("Ref: %s\n", reference);
+    bool unrelated = (twoseparators(target) && driveprefix(reference)) ||
+                     (driveprefix(target) && twoseparators(reference)) ||
+                     (driveprefix(target) && driveprefix(reference) && target[0] != reference[0]);
+    if (unrelated) {
+        copypart(dst, target, -1);
+        std::printf("=> %s\n", dst);
+        return 0;
+    }
+    // The longest common leading part that ends in '/' or ':'.
+    int common = 0;
+    for (int i = 0; target[i] != '\0' && target[i] == reference[i];) {
+        if (doublebyte(target + i)) {
+            if (target[i + 1] != reference[i + 1]) break;
+            i += 2;
+            continue;
+        }
+        if (target[i] == '/' || target[i] == ':') common = i + 1;
+        i++;
+    }
+    std::string rel;
+    for (int i = common; reference[i] != '\0';) {
+        if (doublebyte(reference + i)) {
+            i += 2;
+            continue;
+        }
+        if (reference[i] == '/') rel += "../";
+        i++;
+    }
+    rel += target + common;
+    std::memcpy(dst, rel.c_str(), rel.size() + 1);
+    std::printf("=> %s\n", dst);
+    return 0;
+}
+
+int getlistitem(char* dst, const char* list, int n)
+{
+    dst[0] = '\0';
+    if (n < 0) return -1;
+    const char* s = list;
+    for (int item = 0; item < n; item++) {
+        int sep = 0;
+        while (s[sep] != '\0' && s[sep] != ';') sep += doublebyte(s + sep) ? 2 : 1;
+        if (s[sep] == '\0') return -1;
+        s += sep + 1;
+    }
+    int len = 0;
+    while (s[len] != '\0' && s[len] != ';') len += doublebyte(s + len) ? 2 : 1;
+    copypart(dst, s, len);
+    return 0;
 }

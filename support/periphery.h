@@ -9,6 +9,7 @@
 // Appends src to out as it is for a Japanese user on a Shift-JIS console, else as
 // UTF-8 through sjis2utf8cat (nothing once out holds 520 bytes before its NUL); out.
 char* sjis2outcat(char* out, const char* src);
+char* sjis2outcpy(char* out, const char* src);  // sjis2outcat into an emptied out; out
 
 // One rule of the bone-name translation: a Shift-JIS word and its English word.
 struct boneword {
@@ -46,6 +47,73 @@ int getfilenameW(char16_t* dst, const char16_t* path);
 // Drops one trailing '/' (not of "/" or "X:/") and cuts the path to 259 characters; 0.
 int cutlastslash(char* path);
 int cutlastslashW(char16_t* path);
+// The dot after the last '/' with up to three bytes of extension (a double-byte
+// character only whole): -1; "" and 0 when the name has no dot.
+int getfileext3(char* dst, const char* path);
+// Replaces the name's last extension by ext (a leading '.' skipped, three bytes as
+// getfileext3): -1; appends it to a name without a dot: 0. path needs room for it.
+int setfileext(char* path, const char* ext);
+// Of the file getfirstfile picks for path or pattern, with its -1 and -2: the last-write
+// time as the file time's bits 20-51 (steps of 2^20 x 100 ns); ...
+int getfiletime(const char* path);
+int getfiletimeW(const char16_t* path);
+// ... its time in local time by the TZ rules (weekday 1 = Sunday to 7): 0; in UTC after
+// "Failed to convert UTC to local time. \n" when local time fails; -3 (all parts 0)
+// when the time cannot be converted at all (before 1601); ...
+int getfiledate(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second,
+                int* millisecond, const char* path);
+int getfiledateW(int* year, int* month, int* day, int* weekday, int* hour, int* minute, int* second,
+                 int* millisecond, const char16_t* path);
+// ... its size in bytes, 2147483647 for 2^31 bytes or more.
+int getfilesize(const char* path);
+int getfilesizeW(const char16_t* path);
+int chkifabspath(const char* path);   // -1 for a leading '/' or a letter and ':', else 0
+int slash2backslash(char* path);      // '/' is the system's separator already: path unchanged; 0
+// Prints "\nTgt: %s\n" and "Ref: %s\n", writes target relative to reference ("../" for
+// each '/' of reference after their longest common part ending in '/' or ':', then the
+// rest of target), prints "=> %s\n"; target unchanged when one begins with "//" and the
+// other with a drive, or both with different drives. 0.
+int getrelpath(char* dst, const char* target, const char* reference);
+int getlistitem(char* dst, const char* list, int n);  // item n (from 0) of a ';' list: 0; "" and -1 when none
+
+// Name utilities. Integer readers compute modulo 2^32.
+float gettailnumf(const char* name);  // the number that ends name (digits, '.', '-'); -1 when none, -99999 for ""
+int gettailnum(const char* name);     // the digits that end name; -1 when none
+int getheadnum(const char* name);     // the digits that begin name; -1 when none
+// Wildcard match of a file name: head and tail match of the bodies, then of the
+// extensions; 0, or the first non-zero result of the four.
+int chkwildname(const char* name, const char* pattern);
+// The pattern up to its first '*' against the start of name ('?' one byte, letters
+// caseless outside double-byte characters); the pattern's end needs the name's end or
+// '.'. 0, or -1 (also for a '?' where the name has ended).
+int chkwildhead(const char* name, const char* pattern);
+// The pattern after its last '*' against the end of name: 0 match (or no '*', or '*'
+// last), -1 no match, 1 name shorter than the part before '*', -2 pattern over 292 or
+// name over 516 bytes.
+int chkwildtail(const char* name, const char* pattern);
+// Copies src (at most 4,097 bytes) with every backslash byte doubled; bytes written, NUL included.
+int dupbackslash(char* dst, const char* src);
+
+// The file watcher: the watched file is the first item of watchname when it is a ';'
+// list of two or more, else watchname; times are getfiletime's (-1 missing, -2 only
+// directories). Names are kept to 259 bytes, cut between whole characters.
+constexpr int watchnamesize = 260;
+extern char watchname[watchnamesize];
+extern char watchlastname[watchnamesize];  // watchname at the last start or poll
+extern int watchtime;            // time of the watched file now
+extern int watchprevtime;        // the same at the poll before
+extern int watchflags;           // OR of the states reported since the last start
+extern int watchtick;            // tick count of the last start or poll
+// Sets watchname; 0 for an empty or unchanged name, else ORs 7 into watchflags and returns it.
+int setwatchname(const char* name);
+// Takes the file's time now ("Not found.\n" or "Directory.\n" and -1 when there is
+// none), clears the flags; 0.
+int startwatch();
+// The reported flags while any is set; else, at most once per 300 ms, the file's time
+// anew and the state (4 no earlier name, 3 name changed, 2 time changed, 1 touched, 0)
+// ORed into watchflags, which it returns.
+int pollwatch();
+int touchwatch();  // asks for a touched state at the next poll; the previous request (0 or -1)
 
 // Argument tables (storage in runstate.h). Entry count of a table is its end entry,
 // pointing where the next text will begin.
@@ -56,11 +124,16 @@ int cutlastslashW(char16_t* path);
 int splitarglineW(int* count, char16_t** list, const char16_t* line);
 // splitarglineW on this process's command line (plat_commandline16); 0.
 int getarglistW(int* count, char16_t** list);
+// The narrow twins into argtext and argtextpos: the byte after a lead byte of the
+// ANSI code page is copied as it is, never taken for a quote or a blank.
+int splitarglist(int* count, char** list, const char* line);
+int getarglist(int* count, char** list);  // splitarglist on plat_commandline8
 // Append text as entry *count into argtextW (argtext); a leading quoted part alone
 // when text begins with '"'; nothing for an empty text, a full text area, or a table
 // that already holds 511 entries; 0.
 int addarglistW(int* count, char16_t** list, const char16_t* text);
 int addarglist(int* count, char** list, const char* text);
+int addarglist2(int* count, char** list, const char* text);  // addarglist
 // Builds both tables from the argument vector, the bytes (UTF-8) into the narrow table
 // and their UTF-16 form into the wide one, so that entry i of both is the same
 // argument; at most 511 entries, beyond which "Too many command line parameters.\n"
