@@ -5,6 +5,8 @@
 #include <iterator>
 #include <cstring>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "support.h"
@@ -71,6 +73,21 @@ constexpr extrow sourceexts[] = {
     {".TXT", 2, "txt"}, {".INI", 3, "ini"}, {".BMP", 5, "bmp"}, {".PNG", 6, "png"},
     {".PSD", 7, "psd"}, {".JPG", 8, "jpg"}, {".GIF", 9, "gif"}, {".AVI", 10, "avi"},
 };
+
+// The save dialog: one entry per format, image formats before script formats.
+constexpr filterentry saveimages[] = {
+    {"BMP File  (*.bmp)", "*.bmp"}, {"PNG File  (*.png)", "*.png"}, {"PSD File  (*.psd)", "*.psd"},
+    {"JPEG File  (*.jpg)", "*.jpg"}, {"AVI File  (*.avi)", "*.avi"},
+};
+constexpr filterentry savescripts[] = {
+    {"Text File  (*.txt)", "*.TXT"}, {"INI File  (*.ini)", "*.INI"}, {"Halvory Script  (*.hlv)", "*.HLV"},
+};
+constexpr filterentry savevmd = {"VMD File  (*.vmd)", "*.vmd"};
+constexpr const char* savetitles[] = {
+    "Save File", "Save Image File", "Save Text File", "Save File", "Save MMD Motion File",
+    "Save VRM Model File", "Save MMD Model File", "Save VRM-Animation File", "Save BVH Motion File",
+};
+static_assert(std::size(savetitles) == std::size(kinds));
 
 struct statusline {
     int status;
@@ -199,13 +216,9 @@ int setup(Rec* rec, int kind, const C* initpath)
     return 0;
 }
 
-// The console lines of a dialog that returned no file; -1.
-int reportfailure(int status)
+// The status lines of a dialog that returned no file; -1.
+int reportstatus(int status)
 {
-    if (status == 0)
-        std::printf("\nCanceled File-Open Dialog Box. ");
-    else
-        std::printf("\nFailed Opening File-Open Dialog Box: %04X ", 0u);  // the dialog call's own result
     std::printf("(stat=%04X).\n", static_cast<unsigned>(status));
     for (const statusline& s : statuslines) {
         if (s.status == status) {
@@ -214,6 +227,16 @@ int reportfailure(int status)
         }
     }
     return -1;
+}
+
+// The console lines of an open dialog that returned no file; -1.
+int reportfailure(int status)
+{
+    if (status == 0)
+        std::printf("\nCanceled File-Open Dialog Box. ");
+    else
+        std::printf("\nFailed Opening File-Open Dialog Box: %04X ", 0u);  // the dialog call's own result
+    return reportstatus(status);
 }
 
 // The prompt's result as a dialog status: 0 chosen, else the status (0 a cancel).
@@ -234,11 +257,15 @@ int openfiledlgsetupW(openfilerecW* rec, int kind, const char16_t* initpath)
     return setup(rec, kind, initpath);
 }
 
-int openfiledlg(char* out, int kind, const char* initpath)
+namespace {
+
+// The open dialog with title in place of the kind's when it is neither null nor empty.
+int opendialog(char* out, int kind, const char* initpath, const char* title)
 {
     static openfilerec rec;
     openfiledlgsetup(&rec, kind, initpath);
-    plat_fileprompt prompt{rec.title, rec.filter, rec.filterindex, rec.initdir, rec.defext};
+    if (title == nullptr || title[0] == '\0') title = rec.title;
+    plat_fileprompt prompt{title, rec.filter, rec.filterindex, rec.initdir, rec.defext};
     static char path[promptpathcap];
     int rc = plat_promptopenfile(&prompt, path, sizeof path);
     if (rc != 0) return reportfailure(promptstatus(rc));
@@ -247,15 +274,16 @@ int openfiledlg(char* out, int kind, const char* initpath)
     return 0;
 }
 
-int openfiledlgW(char16_t* out, int kind, const char16_t* initpath)
+int opendialogW(char16_t* out, int kind, const char16_t* initpath, const char16_t* titleW)
 {
     static openfilerecW rec;
     openfiledlgsetupW(&rec, kind, initpath);
-
+    if (titleW == nullptr || titleW[0] == 0) titleW = rec.title;
     // The prompt takes UTF-8: the texts converted, the filter list entry by entry.
     static char filter[filterlistsize];
     static char initdir[dlginitsize * 3];
-    char title[32], defext[8];
+    static char title[dlginitsize * 3];
+    char defext[8];
     int pos = 0;
     for (const char16_t* f = rec.filter; f[0] != 0;) {  // a description, then its pattern
         for (int part = 0; part < 2; part++) {
@@ -270,7 +298,7 @@ int openfiledlgW(char16_t* out, int kind, const char16_t* initpath)
     }
     filter[pos] = '\0';
     filter[pos + 1] = '\0';
-    plat_utf16toutf8(rec.title, title, sizeof title);
+    if (plat_utf16toutf8(titleW, title, sizeof title) < 0) title[0] = '\0';
     plat_utf16toutf8(rec.defext, defext, sizeof defext);
     if (plat_utf16toutf8(rec.initdir, initdir, sizeof initdir) < 0) initdir[0] = '\0';
 
@@ -282,5 +310,121 @@ int openfiledlgW(char16_t* out, int kind, const char16_t* initpath)
     int n = plat_utf8toutf16(path, pathW, promptpathcap);
     if (n < 0 || n >= dlgpathsize) return reportfailure(statusbuffertoosmall);
     if (out != nullptr) unistrcpy(out, pathW);
+    return 0;
+}
+
+}  // namespace
+
+int openfiledlg(char* out, int kind, const char* initpath) { return opendialog(out, kind, initpath, nullptr); }
+int openfiledlgW(char16_t* out, int kind, const char16_t* initpath) { return opendialogW(out, kind, initpath, nullptr); }
+
+int openfiledlgt(char* out, int kind, const char* initpath, const char* title)
+{
+    return opendialog(out, kind, initpath, title);
+}
+
+int openfiledlgtW(char16_t* out, int kind, const char16_t* initpath, const char16_t* title)
+{
+    return opendialogW(out, kind, initpath, title);
+}
+
+namespace {
+
+// The extension a filter's pattern names: ".bmp" for "*.bmp"; empty for "*.*" or a
+// pattern of several extensions.
+std::string patternext(const char* pattern)
+{
+    std::string p = pattern;
+    if (p.size() < 3 || p.compare(0, 2, "*.") != 0 || p == "*.*" || p.find(';') != std::string::npos) return "";
+    return p.substr(1);
+}
+
+// The directory, name, body and extension lines of a path.
+struct pathparts {
+    std::string dir, name, body, ext;
+};
+
+pathparts splitpath(const char* path, bool dirwithslash)
+{
+    std::string buf(std::strlen(path) + 1, '\0');
+    pathparts parts;
+    getfiledir(buf.data(), path);
+    if (!dirwithslash) cutlastslash(buf.data());
+    parts.dir = buf.c_str();
+    getfilename(buf.data(), path);
+    parts.name = buf.c_str();
+    cutfileext(buf.data(), parts.name.c_str());
+    parts.body = buf.c_str();
+    getfileext(buf.data(), dirwithslash ? parts.name.c_str() : path);
+    parts.ext = buf.c_str();
+    return parts;
+}
+
+void printparts(const pathparts& parts)
+{
+    std::printf("Initdir: %s \n", parts.dir.c_str());
+    std::printf("Initfname: %s \n", parts.name.c_str());
+    std::printf("Initbody: %s \n", parts.body.c_str());
+    std::printf("Initext: %s \n", parts.ext.c_str());
+}
+
+int savefailure(int status)
+{
+    std::printf("\nFailed Opening File-Save Dialog Box: %04X ", 0u);  // the dialog call's own result
+    return reportstatus(status);
+}
+
+}  // namespace
+
+int savefiledlg(char* out, int kind, const char* initpath)
+{
+    if (kind < 0 || kind >= kindcount) kind = 0;
+    std::printf("Initpath: %s \n", initpath);
+    pathparts init = splitpath(initpath, false);
+    printparts(init);
+
+    // The kind's own format, the image entries, the script entries, all files.
+    std::vector<filterentry> entries;
+    if (kind == 4) entries.push_back(savevmd);
+    if (kind > 4) entries.push_back(kinds[kind].own);
+    if ((kind & 1) != 0 && kind <= 3) entries.insert(entries.end(), std::begin(saveimages), std::end(saveimages));
+    if ((kind & 2) != 0 && kind <= 3) entries.insert(entries.end(), std::begin(savescripts), std::end(savescripts));
+    entries.push_back(allfiles);
+    static char filter[filterlistsize];
+    filterwriter<char> w{filter};
+    for (const filterentry& e : entries) w.entry(e);
+    filter[w.pos++] = '\0';
+    filter[w.pos++] = '\0';
+    std::printf("Confirm: ");
+    for (const filterentry& e : entries) std::printf("%s|%s|", e.description, e.pattern);
+    std::printf("\n");
+
+    // The first filter whose extension the initial extension begins with, from 1.
+    int index = 0;
+    for (std::size_t i = 0; i < entries.size() && index == 0; i++) {
+        std::string ext = patternext(entries[i].pattern);
+        if (!ext.empty() && chkifprefix(init.ext.c_str(), ext.c_str()) == 0) index = static_cast<int>(i) + 1;
+    }
+    std::printf("Initial Filter: %d (%s).\n", index, entries[static_cast<std::size_t>(index > 0 ? index - 1 : 0)].pattern);
+
+    plat_saveprompt prompt{savetitles[kind], filter, index, init.dir.c_str(), init.body.c_str()};
+    static char path[promptpathcap];
+    int chosen = 0;
+    int rc = plat_promptsavefile(&prompt, path, sizeof path, &chosen);
+    if (rc != 0) return savefailure(promptstatus(rc));
+    std::printf("Ret Path  : %s \n", path);
+    std::printf("Ret Filter: %d \n", chosen);
+    pathparts ret = splitpath(path, true);
+    printparts(ret);
+
+    std::string ext = chosen >= 1 && chosen <= static_cast<int>(entries.size())
+                          ? patternext(entries[static_cast<std::size_t>(chosen - 1)].pattern)
+                          : "";
+    if (ext.empty()) ext = ret.ext;  // all files: the name keeps its own extension
+    std::string full = ret.dir + ret.body + ext;
+    std::printf("Assigned Ext   : %s \n", ext.c_str());
+    std::printf("Reconstructed FName : %s \n", full.c_str());
+    if (full.size() >= static_cast<std::size_t>(dlgpathsize)) return savefailure(statusbuffertoosmall);
+    if (out != nullptr) std::memcpy(out, full.c_str(), full.size() + 1);
     return 0;
 }

@@ -172,3 +172,12 @@ int openfiledlgsetupW(openfilerecW* rec, int kind, const char16_t* initpath);  /
 // failure, out untouched.
 int openfiledlg(char* out, int kind, const char* initpath);
 int openfiledlgW(char16_t* out, int kind, const char16_t* initpath);
+// The same with title in place of the kind's when it is neither null nor empty.
+int openfiledlgt(char* out, int kind, const char* initpath, const char* title);
+int openfiledlgtW(char16_t* out, int kind, const char16_t* initpath, const char16_t* title);
+// Asks for a file to save (the prompt of plat_promptsavefile) with the save filters and
+// titles of the kind, printing its diagnostic lines; the name starts as the initial name
+// without its extension. A choice gets the extension of the filter chosen last (all files:
+// its own): 0 with the path in out (260 elements; may be null). -1 after "\nFailed Opening
+// File-Save Dialog Box: %04X " and the status lines for a cancel or a failure.
+int savefiledlg(char* out, int kind, const char* initpath);

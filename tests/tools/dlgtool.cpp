@@ -1,6 +1,6 @@
-// dlgtool [--narrow] KIND [INITIALPATH]: opens the file-open dialog of KIND (the
-// UTF-16 form unless --narrow) and, after the dialog's own lines, prints its result
-// and the chosen path.
+// dlgtool [--narrow | --save] KIND [INITIALPATH]: opens the file-open dialog of KIND
+// (the UTF-16 form unless --narrow), or the file-save dialog with --save, and, after
+// the dialog's own lines, prints its result and the chosen path.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -12,7 +12,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: dlgtool [--narrow] KIND [INITIALPATH]\n");
+    std::fprintf(stderr, "usage: dlgtool [--narrow | --save] KIND [INITIALPATH]\n");
     return 2;
 }
 
@@ -22,7 +22,8 @@ int main(int argc, char** argv)
 {
     int a = 1;
     bool narrow = a < argc && std::strcmp(argv[a], "--narrow") == 0;
-    if (narrow) a++;
+    bool save = a < argc && std::strcmp(argv[a], "--save") == 0;
+    if (narrow || save) a++;
     if (a >= argc || argc - a > 2) return usage();
     int kind = 0;
     const char* text = argv[a];
@@ -32,7 +33,10 @@ int main(int argc, char** argv)
 
     static char path[dlgpathsize * 3];
     int result;
-    if (narrow) {
+    if (save) {
+        path[0] = '\0';
+        result = savefiledlg(path, kind, initpath);
+    } else if (narrow) {
         path[0] = '\0';
         result = openfiledlg(path, kind, initpath);
     } else {
