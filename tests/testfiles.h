@@ -7,6 +7,9 @@
 #include <string>
 
 #include <climits>
+#include <csignal>
+
+#include <sys/resource.h>
 
 #include <dirent.h>
 #include <unistd.h>
@@ -125,3 +128,27 @@ inline std::string runcapture(const std::string& cmd)
     }
     return out;
 }
+
+// Lets writes fail past a file size, as on a full disk, for the lifetime of the object.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        oldhandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = saved;
+        small.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldhandler);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    struct rlimit saved {};
+    void (*oldhandler)(int) = nullptr;
+};

@@ -1,6 +1,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -112,4 +113,24 @@ TEST(keypoll, PipedInputStaysUnread)
     ASSERT_EQ(access(tool.c_str(), X_OK), 0) << tool;
     EXPECT_EQ(runcapture("printf abc | '" + tool + "' 0.3"), "keypoll: 0 keys\nkeypoll: 3 bytes still unread\n");
     EXPECT_EQ(runcapture("'" + tool + "' 0 </dev/null"), "keypoll: 0 keys\nkeypoll: 0 bytes still unread\n");
+}
+
+TEST(SmallNumbers, KeySetterSineHalvesAndFloor)
+{
+    int before = setkeyhit(0x27);
+    EXPECT_EQ(setkeyhit(before), 0x27);
+    EXPECT_FLOAT_EQ(sinone(), 0.841470985f);
+    EXPECT_EQ(gethigh32(0x123456789ABCDEF0ull), 0x12345678u);
+    EXPECT_EQ(getlow32(0x123456789ABCDEF0ull), 0x9ABCDEF0u);
+    struct Row {
+        float v;
+        int floor;
+    };
+    const Row rows[] = {
+        {2.5f, 2}, {-2.5f, -3}, {-3.0f, -3}, {0.0f, 0}, {-0.0f, 0}, {-1e-30f, -1},
+        {2147483520.0f, 2147483520}, {2147483648.0f, INT_MAX}, {1e30f, INT_MAX},
+        {-2147483648.0f, INT_MIN}, {-1e30f, INT_MIN}, {std::numeric_limits<float>::infinity(), INT_MAX},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+    };
+    for (const Row& r : rows) EXPECT_EQ(floorint(r.v), r.floor) << r.v;
 }

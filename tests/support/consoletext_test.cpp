@@ -161,3 +161,13 @@ TEST(Sjis2OutCat, TextOf520BytesGetsNothingAppended)
     sjis2outcat(out, "左"_sj);
     EXPECT_EQ(std::string(out + 519), "\xE5\xB7\xA6");
 }
+
+TEST(Sjis2OutCpy, CopiesInTheConsolesForm)
+{
+    for (bool sjis : {true, false}) {
+        ConsoleFlags flags(true, sjis);
+        char out[64] = "old text";
+        EXPECT_EQ(sjis2outcpy(out, "左"_sj), out);
+        EXPECT_EQ(std::string(out), sjis ? "左"_sj : "\xE5\xB7\xA6");
+    }
+}

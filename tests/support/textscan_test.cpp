@@ -418,3 +418,138 @@ TEST_F(TextScannerOpen, ReadsNothingFromAClosedFile)
     EXPECT_EQ(rsfgetc(), -1);
     EXPECT_EQ(rsfeof(), -1);
 }
+
+TEST_P(TextScanner, FurtherReadersAndSkips)
+{
+    struct Row {
+        const char* what;
+        std::string text;
+        int (*read)(std::int32_t*);  // nullptr: the skip below
+        int (*skip)();
+        int rc;
+        std::int32_t value;  // stored by the reader; 777 when nothing is
+        int next;
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"hex, both cases", "1aF;", rsfgethex, nullptr, 0, 0x1AF, ';', ""},
+        {"hex with signs", "+-ff ", rsfgethex, nullptr, 0, -255, ' ', ""},
+        {"hex stops at g", "7g", rsfgethex, nullptr, 0, 7, 'g', ""},
+        {"hex of six digits", "123456 ", rsfgethex, nullptr, -2, 777, ' ', "Hex value too Large.\n"},
+        {"hex wraps", "-80000 ", rsfgethex, nullptr, 0, -0x80000, ' ', ""},
+        {"hex ending the file", "ab", rsfgethex, nullptr, -1, 777, -1, ""},
+        {"skip line through LF", "ab\nc", nullptr, rsfskipline, 0, 777, 'c', ""},
+        {"skip line stops after one line end", "a\r\nb", nullptr, rsfskipline, 0, 777, '\n', ""},
+        {"skip line at 0x1A", "a\x1A" "b", nullptr, rsfskipline, 0, 777, 'b', ""},
+        {"skip line to the end", "abc", nullptr, rsfskipline, -1, 777, -1, ""},
+        {"skip lowercase", "abcXd", nullptr, rsfskiplower, 0, 777, 'X', ""},
+        {"skip separators and quotes", " ,\"=:\";x", nullptr, rsfskipsepq, 0, 777, 'x', ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scan(row.text);
+        std::int32_t v = 777;
+        testing::internal::CaptureStdout();
+        int rc = row.read != nullptr ? row.read(&v) : row.skip();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+        EXPECT_EQ(rc, row.rc);
+        EXPECT_EQ(v, row.value);
+        EXPECT_EQ(rsfpeekc(), row.next);
+    }
+}
+
+TEST(TextScannerClasses, HexDigitsAndSeparatorsWithQuotes)
+{
+    for (int c = -1; c < 256; c++) {
+        bool hex = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+        EXPECT_EQ(rsfishex(c), hex ? -1 : 0) << c;
+        EXPECT_EQ(rsfissepq(c), rsfissep(c) != 0 || c == '"' ? -1 : 0) << c;
+    }
+    EXPECT_EQ(rsfhexval('7'), 7);
+    EXPECT_EQ(rsfhexval('b'), 11);
+    EXPECT_EQ(rsfhexval('F'), 15);
+    EXPECT_EQ(rsfhexval('g'), 0);
+}
+
+TEST_P(TextScanner, CountsCharactersThatReachedTheLookahead)
+{
+    scan("abc");
+    EXPECT_EQ(rsfgetcount(), 1);  // the primed lookahead
+    rsfgetc();
+    rsfgetc();
+    EXPECT_EQ(rsfgetcount(), 3);
+    rsfgetc();
+    rsfgetc();
+    EXPECT_EQ(rsfgetcount(), 3);  // the end is no character
+    scan("");
+    EXPECT_EQ(rsfgetcount(), 0);
+}
+
+TEST_P(TextScanner, ResynchronisingPutsTheFilePositionAtTheLookahead)
+{
+    std::string text(10000, 'a');
+    text[5000] = 'X';
+    text[5001] = 'Y';
+    scan(text);
+    for (int i = 0; i < 5000; i++) rsfgetc();
+    EXPECT_EQ(rsfresync(), 0);
+    EXPECT_EQ(rsfgetc(), 'X');
+    EXPECT_EQ(rsfgetc(), 'Y');
+    int rest = 0;
+    while (rsfgetc() != -1) rest++;
+    EXPECT_EQ(rest, 10000 - 5002);
+}
+
+TEST_P(TextScanner, ParameterReaders)
+{
+    enum class Form { p, plain, q, twopd, two, twop, fourpd, fourpdq };
+    struct Row {
+        const char* what;
+        std::string text;
+        Form form;
+        int rc;
+        std::vector<float> values;  // what is stored, in order; 777 untouched
+        int next;
+        const char* printed;
+    };
+    const Row rows[] = {
+        {"percent", "(50%)x", Form::p, 0, {0.5f}, 'x', ""},
+        {"percent only right behind", "\"50\" %", Form::p, 0, {50.0f}, '%', ""},
+        {"no percent in the plain form", "50%", Form::plain, 0, {50.0f}, '%', ""},
+        {"quotes and separators before", " ,\"2.5\"", Form::plain, 0, {2.5f}, -1, ""},
+        {"missing", "\nx", Form::plain, -1, {777.0f}, 'x', "\nNo parameter found. <line 2>\n"},
+        {"missing, quiet", "x", Form::q, -1, {777.0f}, 'x', ""},
+        {"two with divisor and percent", "(10, 50%) ;", Form::twopd, 0, {2.5f, 0.5f}, ' ', ""},
+        {"second missing", "1 ;x", Form::two, -1, {1.0f, 777.0f}, 'x', "\n2nd parameter not found. <line 1>\n"},
+        {"first missing", "x", Form::two, -1, {777.0f, 777.0f}, 'x', "\nNo parameter found. <line 1>\n"},
+        {"optional second absent", "(3) x", Form::twop, 0, {3.0f, 3.0f}, ' ', ""},
+        {"optional second zero", "3 0 x", Form::twop, 0, {3.0f, 3.0f}, 'x', ""},
+        {"optional second given", "3 25% x", Form::twop, 0, {3.0f, 0.25f}, 'x', ""},
+        {"four, three given", "8 4% 2 x", Form::fourpd, 3, {2.0f, 0.04f, 0.5f, 0.0f}, 'x', ""},
+        {"four, no parentheses taken", "(1)", Form::fourpd, 0, {0.0f, 0.0f, 0.0f, 0.0f}, '(',
+         "\nNo parameter found. <line 1>\n"},
+        {"four, none, quiet", "x", Form::fourpdq, 0, {0.0f, 0.0f, 0.0f, 0.0f}, 'x', ""},
+        {"four of four", "1,2,3,4,5", Form::fourpdq, 4, {0.25f, 0.5f, 0.75f, 1.0f}, ',', ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        scan(row.text);
+        float v[4] = {777.0f, 777.0f, 777.0f, 777.0f};
+        testing::internal::CaptureStdout();
+        int rc = 0;
+        switch (row.form) {
+        case Form::p: rc = rsfgetparamp(&v[0]); break;
+        case Form::plain: rc = rsfgetparam(&v[0]); break;
+        case Form::q: rc = rsfgetparamq(&v[0]); break;
+        case Form::twopd: rc = rsfgetparam2pd(&v[0], &v[1], 4.0f); break;
+        case Form::two: rc = rsfgetparam2(&v[0], &v[1]); break;
+        case Form::twop: rc = rsfgetparam2p(&v[0], &v[1]); break;
+        case Form::fourpd: rc = rsfgetparam4pd(v, 4.0f); break;
+        case Form::fourpdq: rc = rsfgetparam4pdq(v, 4.0f); break;
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), row.printed);
+        EXPECT_EQ(rc, row.rc);
+        for (std::size_t i = 0; i < row.values.size(); i++) EXPECT_FLOAT_EQ(v[i], row.values[i]) << i;
+        EXPECT_EQ(rsfpeekc(), row.next);
+    }
+}
