@@ -3,7 +3,9 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/platform.h"
 #include "support/support.h"
@@ -260,4 +262,210 @@ TEST_F(FirstFile, PatternWithoutFolderSearchesTheCurrentFolder)
     EXPECT_EQ(r.rc, 0);
     EXPECT_EQ(r.text, "a.vmd");
     EXPECT_EQ(exact.text, "a.vmd");
+}
+
+TEST(PathExtras, ExtensionsOfThreeBytes)
+{
+    struct Row {
+        std::string path, ext;
+        int rc;
+        std::string setpath;  // path after setfileext(path, ".jpeg")
+        int setrc;
+    };
+    const Row rows[] = {
+        {"a/motion.vmd", ".vmd", -1, "a/motion.jpe", -1},
+        {"a/motion.json", ".jso", -1, "a/motion.jpe", -1},
+        {"a/motion", "", 0, "a/motion.jpe", 0},
+        {"a.b/motion", "", 0, "a.b/motion.jpe", 0},   // only the name's dot counts
+        {"a/x.tar.gz", ".gz", -1, "a/x.tar.jpe", -1},
+        {"a/x.", ".", -1, "a/x.jpe", -1},
+        {"a\\b.c", ".c", -1, "a\\b.jpe", -1},        // a backslash is part of the name
+    };
+    for (const Row& r : rows) {
+        char buf[64];
+        EXPECT_EQ(getfileext3(buf, r.path.c_str()), r.rc) << r.path;
+        EXPECT_EQ(std::string(buf), r.ext) << r.path;
+        std::strcpy(buf, r.path.c_str());
+        EXPECT_EQ(setfileext(buf, ".jpeg"), r.setrc) << r.path;
+        EXPECT_EQ(std::string(buf), r.setpath) << r.path;
+    }
+    char buf[64] = "m.v";
+    EXPECT_EQ(setfileext(buf, "vmd"), -1);  // without a leading dot
+    EXPECT_EQ(std::string(buf), "m.vmd");
+
+    LocaleOverride sjis("ja_JP.SJIS");
+    EXPECT_EQ(getfileext3(buf, "x.a\x95\x5C" "b"), -1);
+    EXPECT_EQ(std::string(buf), ".a\x95\x5C");
+    EXPECT_EQ(getfileext3(buf, "x.ab\x95\x5C"), -1);  // a pair that does not fit whole is left out
+    EXPECT_EQ(std::string(buf), ".ab");
+    std::strcpy(buf, "\x95\x2E" "a");  // 0x2E is a trail byte here, no dot
+    EXPECT_EQ(setfileext(buf, "vmd"), 0);
+    EXPECT_EQ(std::string(buf), "\x95\x2E" "a.vmd");
+}
+
+TEST(PathExtras, AbsolutePathsListItemsAndSeparators)
+{
+    for (const char* p : {"/a", "C:x", "z:/", "/"}) EXPECT_EQ(chkifabspath(p), -1) << p;
+    for (const char* p : {"a/b", "", "1:x", ":x", "\\a"}) EXPECT_EQ(chkifabspath(p), 0) << p;
+
+    char path[] = "a/b\\c";
+    EXPECT_EQ(slash2backslash(path), 0);
+    EXPECT_EQ(std::string(path), "a/b\\c");
+
+    struct Row {
+        const char* list;
+        int n;
+        const char* item;
+        int rc;
+    };
+    const Row rows[] = {
+        {"a;bb;c", 0, "a", 0}, {"a;bb;c", 1, "bb", 0}, {"a;bb;c", 2, "c", 0}, {"a;bb;c", 3, "", -1},
+        {"a;;c", 1, "", 0},    {"", 0, "", 0},         {"a;", 1, "", 0},      {"a", -1, "", -1},
+    };
+    for (const Row& r : rows) {
+        char item[16] = "junk";
+        EXPECT_EQ(getlistitem(item, r.list, r.n), r.rc) << r.list << r.n;
+        EXPECT_EQ(std::string(item), r.item) << r.list << r.n;
+    }
+    LocaleOverride sjis("ja_JP.SJIS");
+    char item[16];
+    EXPECT_EQ(getlistitem(item, "\x95\x3B;b", 1), 0);  // 0x3B after a lead byte is no separator
+    EXPECT_EQ(std::string(item), "b");
+}
+
+TEST(PathExtras, RelativePaths)
+{
+    struct Row {
+        const char* target;
+        const char* reference;
+        const char* rel;
+    };
+    const Row rows[] = {
+        {"/a/b/c.txt", "/a/d/e/", "../../b/c.txt"},
+        {"/a/b/c.txt", "/a/d/f.ini", "../b/c.txt"},
+        {"/a/b/c.txt", "/a/b/", "c.txt"},
+        {"/a/bc/x", "/a/b/", "../bc/x"},        // the common part ends at a separator
+        {"C:a/x", "C:b/", "../a/x"},            // or at ':'
+        {"C:/a/x", "D:/a/", "C:/a/x"},          // different drives
+        {"c:/a/x", "C:/a/", "c:/a/x"},          // compared as they are
+        {"//srv/x", "C:/a/", "//srv/x"},
+        {"C:/a/x", "//srv/", "C:/a/x"},
+        {"x", "y", "x"},
+    };
+    for (const Row& r : rows) {
+        char dst[64];
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(getrelpath(dst, r.target, r.reference), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  std::string("\nTgt: ") + r.target + "\nRef: " + r.reference + "\n=> " + r.rel + "\n");
+        EXPECT_EQ(std::string(dst), r.rel) << r.target << " " << r.reference;
+    }
+}
+
+namespace {
+
+// A folder whose files get their times set; TZ is fixed for the test.
+class FileFacts : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = makescratchdir();
+        const char* old = std::getenv("TZ");
+        hadtz = old != nullptr;
+        if (hadtz) savedtz = old;
+        setenv("TZ", "JST-9", 1);
+    }
+    void TearDown() override
+    {
+        if (hadtz)
+            setenv("TZ", savedtz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        removescratchdir(dir);
+    }
+    void settime(const std::string& path, long long sec, long nsec)
+    {
+        timespec times[2] = {{static_cast<time_t>(sec), nsec}, {static_cast<time_t>(sec), nsec}};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    }
+    std::string dir;
+    bool hadtz = false;
+    std::string savedtz;
+};
+
+struct Date {
+    int year, month, day, weekday, hour, minute, second, ms;
+    bool operator==(const Date&) const = default;
+};
+
+int datefrom(const std::string& path, Date* d)
+{
+    return getfiledate(&d->year, &d->month, &d->day, &d->weekday, &d->hour, &d->minute, &d->second, &d->ms,
+                       path.c_str());
+}
+
+}  // namespace
+
+TEST_F(FileFacts, TimeDateAndSizeOfTheFirstMatch)
+{
+    std::string f = dir + "/m.vmd";
+    writefile(f, "12345");
+    settime(f, 1700000000, 123456789);  // 2023-11-14 22:13:20.123 UTC, a Tuesday
+    const long long filetime = (1700000000LL + 11644473600LL) * 10000000LL + 1234567;
+    const int folded = static_cast<int>(static_cast<unsigned>(filetime >> 20));
+    for (const std::string& p : {f, dir + "/*.VMD"}) {
+        EXPECT_EQ(getfiletime(p.c_str()), folded) << p;
+        EXPECT_EQ(getfiletimeW(wide(p).c_str()), folded) << p;
+        EXPECT_EQ(getfilesize(p.c_str()), 5) << p;
+        EXPECT_EQ(getfilesizeW(wide(p).c_str()), 5) << p;
+        Date d{};
+        EXPECT_EQ(datefrom(p, &d), 0);
+        EXPECT_EQ(d, (Date{2023, 11, 15, 4, 7, 13, 20, 123}));  // JST: Wednesday morning
+        Date w{};
+        EXPECT_EQ(getfiledateW(&w.year, &w.month, &w.day, &w.weekday, &w.hour, &w.minute, &w.second, &w.ms,
+                               wide(p).c_str()),
+                  0);
+        EXPECT_EQ(w, d);
+    }
+    setenv("TZ", "UTC0", 1);
+    Date d{};
+    EXPECT_EQ(datefrom(f, &d), 0);
+    EXPECT_EQ(d, (Date{2023, 11, 14, 3, 22, 13, 20, 123}));
+}
+
+TEST_F(FileFacts, MissingFilesAndFoldersOnly)
+{
+    ASSERT_EQ(mkdir((dir + "/sub").c_str(), 0700), 0);
+    struct Row {
+        std::string path;
+        int rc;
+    };
+    const Row rows[] = {{dir + "/missing", -1}, {dir + "/sub", -1}, {dir + "/*", -2}, {dir + "/s*", -1}};
+    for (const Row& r : rows) {
+        EXPECT_EQ(getfiletime(r.path.c_str()), r.rc) << r.path;
+        EXPECT_EQ(getfilesize(r.path.c_str()), r.rc) << r.path;
+        Date d{9, 9, 9, 9, 9, 9, 9, 9};
+        EXPECT_EQ(datefrom(r.path, &d), r.rc) << r.path;
+        EXPECT_EQ(d, (Date{}));
+    }
+}
+
+// Sizes of 2^31 bytes and more do not fit an int: they read as the largest int, never
+// as a negative size or as the "no file" results -1 and -2.
+TEST_F(FileFacts, LargeSizesSaturate)
+{
+    struct Row {
+        long long size;
+        int result;
+    };
+    const Row rows[] = {
+        {2147483647LL, 2147483647}, {2147483648LL, 2147483647}, {4294967294LL, 2147483647},
+        {4294967295LL, 2147483647}, {4294967296LL + 5, 2147483647},
+    };
+    for (const Row& r : rows) {
+        std::string f = dir + "/sparse";
+        writefile(f, "");
+        ASSERT_EQ(truncate(f.c_str(), static_cast<off_t>(r.size)), 0);
+        EXPECT_EQ(getfilesize(f.c_str()), r.result) << r.size;
+    }
 }
