@@ -271,3 +271,48 @@ TEST(FillArgTables, EntryOnlyOneTableTakesIsDroppedAndTheRestIgnored)
     expectcontiguousW();
     EXPECT_EQ(arglist[2], argtext + argtextpos);
 }
+
+TEST(SplitArgList, NarrowFormFollowsTheSameRulesAndKeepsPairsWhole)
+{
+    struct Row {
+        const char* what;
+        const char* locale;
+        std::string line;
+        std::vector<std::string> entries;
+    };
+    const Row rows[] = {
+        {"program only", "C", "prog", {"prog"}},
+        {"quotes inside an argument", "C", "prog rs\"t v\"w", {"prog", "rst vw"}},
+        {"blank after one argument", "C", "prog a ", {"prog", "a", ""}},
+        {"UTF-8 bytes as they are", "ja_JP.UTF-8", "prog \xE3\x81\x82.vmd", {"prog", "\xE3\x81\x82.vmd"}},
+        // 0x22 and 0x20 after a lead byte are trail bytes, never a quote or a blank.
+        {"quote trail byte", "ja_JP.SJIS", "prog \x81\x22 b", {"prog", "\x81\x22", "b"}},
+        {"blank trail byte", "ja_JP.SJIS", "prog \x81\x20x", {"prog", "\x81\x20x"}},
+        {"lead byte at the end", "ja_JP.SJIS", "prog \x81", {"prog", "\x81"}},
+        {"quote trail under UTF-8", "ja_JP.UTF-8", "prog \x81\"a b", {"prog", "\x81" "a b"}},
+    };
+    for (const Row& r : rows) {
+        LocaleOverride locale(r.locale);
+        EXPECT_EQ(splitarglist(&argcount, arglist, r.line.c_str()), 0);
+        std::vector<std::string> got;
+        for (int i = 0; i < argcount; i++) got.emplace_back(arglist[i]);
+        EXPECT_EQ(got, r.entries) << r.what;
+        EXPECT_EQ(arglist[argcount], argtext + argtextpos) << r.what;
+    }
+    std::string many = "prog";
+    for (int i = 0; i < 600; i++) many += " a";
+    splitarglist(&argcount, arglist, many.c_str());
+    EXPECT_EQ(argcount, 511);
+}
+
+TEST(GetArgList, SplitsThisProcesssCommandLineInBytes)
+{
+    getarglist(&argcount, arglist);
+    getarglistW(&argcountW, arglistW);
+    ASSERT_EQ(argcount, argcountW);
+    for (int i = 0; i < argcount; i++) EXPECT_EQ(std::string(arglist[i]), narrow(arglistW[i])) << i;
+    resettables();
+    EXPECT_EQ(addarglist2(&argcount, arglist, "\"a b\"c"), 0);
+    EXPECT_EQ(argcount, 1);
+    EXPECT_EQ(std::string(arglist[0]), "a b");
+}

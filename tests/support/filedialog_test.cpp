@@ -334,3 +334,147 @@ TEST(DlgTool, WithoutTerminalCancelsAtOnce)
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
+
+TEST_F(OpenFileDlg, TitledDialogsShowTheGivenTitle)
+{
+    struct Row {
+        const char* title;
+        const char* shown;
+    };
+    const Row rows[] = {{"Pick a motion", "Pick a motion"}, {"", "Open MMD Motion File"}, {nullptr, "Open MMD Motion File"}};
+    for (const Row& r : rows) {
+        for (bool usewide : {false, true}) {
+            lines = {"m.vmd", nullptr};
+            plat_setpromptlines(lines.data());
+            std::string init = dir + "/";
+            testing::internal::CaptureStderr();
+            int rc;
+            std::string path;
+            if (usewide) {
+                char16_t out[dlgpathsize] = {};
+                std::u16string title = r.title != nullptr ? wide(r.title) : u"";
+                rc = openfiledlgtW(out, 4, wide(init).c_str(), r.title != nullptr ? title.c_str() : nullptr);
+                path = narrow(out);
+            } else {
+                char out[dlgpathsize] = "";
+                rc = openfiledlgt(out, 4, init.c_str(), r.title);
+                path = out;
+            }
+            std::string shown = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(rc, 0);
+            EXPECT_EQ(path, dir + "/m.vmd");
+            EXPECT_EQ(shown.rfind(std::string("\n") + r.shown + "\n", 0), 0u) << shown;
+        }
+    }
+    // A kind outside 0-8 is kind 0.
+    lines = {"m.vmd", nullptr};
+    plat_setpromptlines(lines.data());
+    testing::internal::CaptureStderr();
+    char out[dlgpathsize];
+    EXPECT_EQ(openfiledlgt(out, 12, (dir + "/").c_str(), nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("\nOpen File\n", 0), 0u);
+}
+
+namespace {
+
+struct SaveOutcome {
+    int rc;
+    std::string path, stdout_, stderr_;
+};
+
+SaveOutcome runsave(const std::vector<const char*>& answers, int kind, const std::string& init)
+{
+    std::vector<const char*> lines = answers;
+    lines.push_back(nullptr);
+    plat_setpromptlines(lines.data());
+    char out[dlgpathsize] = "#";
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    SaveOutcome o;
+    o.rc = savefiledlg(out, kind, init.c_str());
+    o.stderr_ = testing::internal::GetCapturedStderr();
+    o.stdout_ = testing::internal::GetCapturedStdout();
+    plat_setpromptlines(nullptr);
+    o.path = out;
+    return o;
+}
+
+}  // namespace
+
+TEST_F(OpenFileDlg, SaveDialogTakesFilterNumbersNamesAndOverwriteAnswers)
+{
+    struct Row {
+        const char* what;
+        int kind;
+        std::string init;
+        std::vector<const char*> answers;
+        int rc;
+        std::string path;  // below the folder; "#" untouched
+    };
+    const Row rows[] = {
+        {"name gets the filter's extension", 4, "/m.vmd", {"new"}, 0, "/new.vmd"},
+        {"filter chosen by number", 1, "/pic.png", {"3", "pic.png"}, 0, "/pic.psd"},
+        {"all files keeps the name's extension", 4, "/", {"2", "x.txt"}, 0, "/x.txt"},
+        {"overwrite answered y", 4, "/", {"m.vmd", "y"}, 0, "/m.vmd"},
+        {"overwrite answered n asks again", 4, "/", {"m.vmd", "n", "other"}, 0, "/other.vmd"},
+        {"folder that does not exist asks again", 4, "/", {"no/x", "y.vmd"}, 0, "/y.vmd"},
+        {"empty line cancels", 4, "/", {""}, -1, "#"},
+        {"end of input cancels", 4, "/", {"m.vmd"}, -1, "#"},
+        {"kind outside 0-8 is 0", 40, "/", {"a.b"}, 0, "/a.b"},
+    };
+    for (const Row& r : rows) {
+        SaveOutcome o = runsave(r.answers, r.kind, dir + r.init);
+        EXPECT_EQ(o.rc, r.rc) << r.what;
+        EXPECT_EQ(o.path, r.path == "#" ? "#" : dir + r.path) << r.what;
+        if (r.rc != 0)
+            EXPECT_TRUE(o.stdout_.ends_with("\nFailed Opening File-Save Dialog Box: 0000 (stat=0000).\n")) << o.stdout_;
+    }
+    EXPECT_EQ(readfile(dir + "/m.vmd"), "x");  // the dialog only names the file
+}
+
+TEST_F(OpenFileDlg, SaveDialogPrintsItsDiagnosticLines)
+{
+    SaveOutcome o = runsave({"2", "out"}, 1, dir + "/pic.PNG");
+    EXPECT_EQ(o.rc, 0);
+    const std::string expected =
+        "Initpath: " + dir + "/pic.PNG \n" +
+        "Initdir: " + dir + " \nInitfname: pic.PNG \nInitbody: pic \nInitext: .PNG \n"
+        "Confirm: BMP File  (*.bmp)|*.bmp|PNG File  (*.png)|*.png|PSD File  (*.psd)|*.psd|"
+        "JPEG File  (*.jpg)|*.jpg|AVI File  (*.avi)|*.avi|All Files  (*.*)|*.*|\n"
+        "Initial Filter: 2 (*.png).\n"
+        "Ret Path  : " + dir + "/out \nRet Filter: 2 \n"
+        "Initdir: " + dir + "/ \nInitfname: out \nInitbody: out \nInitext:  \n"
+        "Assigned Ext   : .png \nReconstructed FName : " + dir + "/out.png \n";
+    EXPECT_EQ(o.stdout_, expected);
+    EXPECT_NE(o.stderr_.find("Save Image File\n"), std::string::npos);
+    EXPECT_NE(o.stderr_.find(" * 2. PNG File  (*.png)"), std::string::npos);
+    EXPECT_NE(o.stderr_.find("Name: pic\n"), std::string::npos);
+
+    // Kinds 2 and 3: the script entries, after the image entries.
+    o = runsave({""}, 3, dir + "/a.hlv");
+    EXPECT_NE(o.stdout_.find("Confirm: BMP File  (*.bmp)|*.bmp|PNG File  (*.png)|*.png|PSD File  (*.psd)|*.psd|"
+                             "JPEG File  (*.jpg)|*.jpg|AVI File  (*.avi)|*.avi|Text File  (*.txt)|*.TXT|"
+                             "INI File  (*.ini)|*.INI|Halvory Script  (*.hlv)|*.HLV|All Files  (*.*)|*.*|\n"
+                             "Initial Filter: 8 (*.HLV).\n"),
+              std::string::npos)
+        << o.stdout_;
+}
+
+TEST_F(OpenFileDlg, SavePathLongerThanTheBufferIsAFailure)
+{
+    std::string sub = dir + "/" + std::string(200, 'd');
+    ASSERT_EQ(mkdir(sub.c_str(), 0700), 0);
+    SaveOutcome o = runsave({(std::string(60, 'n')).c_str()}, 4, sub + "/");
+    EXPECT_EQ(o.rc, -1);
+    EXPECT_EQ(o.path, "#");
+    EXPECT_TRUE(o.stdout_.ends_with("\nFailed Opening File-Save Dialog Box: 0000 (stat=3003).\nFNERR_BUFFERTOOSMALL.\n"))
+        << o.stdout_;
+}
+
+TEST(DlgTool, SaveWithoutTerminalFails)
+{
+    std::string out = runcapture("timeout 10 " + testbinfolder() + "dlgtool --save 4 " TESTDATA "/ </dev/null");
+    EXPECT_NE(out.find("\nFailed Opening File-Save Dialog Box: 0000 (stat=0000).\nresult=-1 path=\n"),
+              std::string::npos)
+        << out;
+}
