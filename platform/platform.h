@@ -214,15 +214,9 @@ int plat_commandline8(char* line, std::size_t cap);
 // holds only a filter's number selects that filter and asks again; any other non-empty
 // line is the name, taken in the folder when it names none. A folder that does not
 // exist asks again; an existing file asks "Overwrite? (y/n)", and any answer but y asks
-// again. An empty line or the end of input is a cancel.
-struct plat_saveprompt {
-    const char* title;
-    const char* filters;  // description, NUL, pattern, NUL, ...; an empty description ends them
-    int filterindex;      // selected filter counted from 1; 0 selects the first
-    const char* folder;   // initial folder, UTF-8; empty: the current directory
-    const char* name;     // initial name
-};
+// again. An empty line or the end of input is a cancel. The prompt's defext is not used.
 // 0 with the full path (UTF-8) in path and the filter chosen last (from 1) in
 // *filterindex; -1 cancelled, also at once when standard input is not a terminal; -2
 // when the full path does not fit cap bytes.
-int plat_promptsavefile(const plat_saveprompt* prompt, char* path, std::size_t cap, int* filterindex);
+int plat_promptsavefile(const plat_fileprompt* prompt, const char* name, char* path, std::size_t cap,
+                        int* filterindex);

@@ -111,6 +111,21 @@ bool promptruns()
     return scriptlines != nullptr || plat_stdinisterminal();
 }
 
+// Asks on stderr and reads the answer: 0 a non-empty line, -1 an empty line or the end
+// of input (a cancel), -2 a line too long to take.
+int ask(const char* question, std::string* line)
+{
+    std::fprintf(stderr, "%s", question);
+    std::fflush(stderr);
+    linestatus got = readline(line);
+    if (got == linestatus::end) {
+        std::fprintf(stderr, "\n");
+        return -1;
+    }
+    if (got == linestatus::toolong) return -2;
+    return line->empty() ? -1 : 0;
+}
+
 }  // namespace
 
 int plat_promptopenfile(const plat_fileprompt* prompt, char* path, std::size_t cap)
@@ -124,15 +139,7 @@ int plat_promptopenfile(const plat_fileprompt* prompt, char* path, std::size_t c
 
     std::string line;
     for (;;) {
-        std::fprintf(stderr, "File name: ");
-        std::fflush(stderr);
-        linestatus got = readline(&line);
-        if (got == linestatus::end) {
-            std::fprintf(stderr, "\n");
-            return -1;
-        }
-        if (got == linestatus::toolong) return -2;
-        if (line.empty()) return -1;
+        if (int rc = ask("File name: ", &line); rc != 0) return rc;
 
         std::string full = infolder(folder, line);
         if (!isregularfile(full)) {
@@ -150,7 +157,8 @@ int plat_promptopenfile(const plat_fileprompt* prompt, char* path, std::size_t c
     }
 }
 
-int plat_promptsavefile(const plat_saveprompt* prompt, char* path, std::size_t cap, int* filterindex)
+int plat_promptsavefile(const plat_fileprompt* prompt, const char* name, char* path, std::size_t cap,
+                        int* filterindex)
 {
     if (!promptruns()) return -1;
 
@@ -162,18 +170,10 @@ int plat_promptsavefile(const plat_saveprompt* prompt, char* path, std::size_t c
         if (show) {
             showfilters(prompt->title, prompt->filters, selected);
             std::fprintf(stderr, "Folder: %s\n", folder.c_str());
-            std::fprintf(stderr, "Name: %s\n", prompt->name);
+            std::fprintf(stderr, "Name: %s\n", name);
             show = false;
         }
-        std::fprintf(stderr, "Save as: ");
-        std::fflush(stderr);
-        linestatus got = readline(&line);
-        if (got == linestatus::end) {
-            std::fprintf(stderr, "\n");
-            return -1;
-        }
-        if (got == linestatus::toolong) return -2;
-        if (line.empty()) return -1;
+        if (int rc = ask("Save as: ", &line); rc != 0) return rc;
 
         if (int n = filternumber(line, count); n != 0) {
             selected = n;
@@ -196,12 +196,11 @@ int plat_promptsavefile(const plat_saveprompt* prompt, char* path, std::size_t c
             std::fprintf(stderr, "%s exists. Overwrite? (y/n) ", full.c_str());
             std::fflush(stderr);
             std::string answer;
-            linestatus a = readline(&answer);
-            if (a == linestatus::end) {
+            if (readline(&answer) == linestatus::end) {
                 std::fprintf(stderr, "\n");
                 return -1;
             }
-            if (a != linestatus::line || answer != "y") continue;
+            if (answer != "y") continue;
         }
         if (full.size() >= cap) return -2;
         std::memcpy(path, full.c_str(), full.size() + 1);

@@ -407,10 +407,10 @@ int savefiledlg(char* out, int kind, const char* initpath)
     }
     std::printf("Initial Filter: %d (%s).\n", index, entries[static_cast<std::size_t>(index > 0 ? index - 1 : 0)].pattern);
 
-    plat_saveprompt prompt{savetitles[kind], filter, index, init.dir.c_str(), init.body.c_str()};
+    plat_fileprompt prompt{savetitles[kind], filter, index, init.dir.c_str(), ""};
     static char path[promptpathcap];
     int chosen = 0;
-    int rc = plat_promptsavefile(&prompt, path, sizeof path, &chosen);
+    int rc = plat_promptsavefile(&prompt, init.body.c_str(), path, sizeof path, &chosen);
     if (rc != 0) return savefailure(promptstatus(rc));
     std::printf("Ret Path  : %s \n", path);
     std::printf("Ret Filter: %d \n", chosen);
