@@ -17,6 +17,22 @@ constexpr std::array<std::array<int, 4>, 4> curvebytes{{
 static_assert(curvebytes[bezierchR][0] < interpblockbytes && curvebytes[bezierchZ][0] < interpblockbytes);
 
 constexpr double third = 0.3333333333333333;
+constexpr double paramtolerance = 1e-12;  // bracket width at which the exact solve stops
+constexpr int paramrounds = 100;          // cap of its rounds; bisection alone needs 40
+
+// One coordinate of the curve at t, in double.
+double coordat(double t, double p1, double p2)
+{
+    double w = 1.0 - t;
+    return 3.0 * w * w * t * p1 + 3.0 * w * t * t * p2 + 127.0 * t * t * t;
+}
+
+// Its derivative by t.
+double coordslope(double t, double p1, double p2)
+{
+    double w = 1.0 - t;
+    return 3.0 * (w * w * p1 + 2.0 * w * t * (p2 - p1) + t * t * (127.0 - p2));
+}
 
 double cuberoot(double v)
 {
@@ -94,7 +110,39 @@ float bezierparam(float x, float x1, float x2)
     double xd = static_cast<double>(x);
     if (xd < 0.001) return 0.0f;
     if (xd > 126.999) return 1.0f;
-    return static_cast<float>(xd / 127.0);
+    // The closed form lost the root (near x2 - x1 = 127/3 its cubic is scaled by a
+    // leading coefficient near 0): solve x(t) = x directly.
+    return static_cast<float>(bezierparamexact(xd, static_cast<double>(x1), static_cast<double>(x2)));
+}
+
+double bezierparamexact(double x, double x1, double x2)
+{
+    if (!(x > 0.0)) return 0.0;  // a NaN time too
+    if (x >= 127.0) return 1.0;
+    // x(t) does not decrease for control points in 0..127, so [lo, hi] always holds
+    // the parameter; a Newton step that leaves it is replaced by halving.
+    double lo = 0.0;
+    double hi = 1.0;
+    double t = x / 127.0;
+    for (int round = 0; round < paramrounds && hi - lo > paramtolerance; round++) {
+        double f = coordat(t, x1, x2) - x;
+        if (f == 0.0) return t;
+        if (f < 0.0)
+            lo = t;
+        else
+            hi = t;
+        double df = coordslope(t, x1, x2);
+        double next = df > 0.0 ? t - f / df : lo;
+        if (next > lo && next < hi) {
+            // Newton steps from one side leave the other end of the bracket behind:
+            // a step this small is the end.
+            if (std::fabs(next - t) <= paramtolerance) return next;
+            t = next;
+        } else {
+            t = (lo + hi) / 2.0;
+        }
+    }
+    return t;
 }
 
 float bezierinterp(float x, float x1, float y1, float x2, float y2)
@@ -124,4 +172,52 @@ float bezierslope(float t, float x1, float y1, float x2, float y2)
     if (negx) slope = -slope;
     if (negy) slope = -slope;
     return slope;
+}
+
+double bezierslopeexact(double t, double x1, double y1, double x2, double y2)
+{
+    double dx = coordslope(t, x1, x2);
+    double dy = coordslope(t, y1, y2);
+    double slope;
+    if (std::fabs(dy) > 127.0 * std::fabs(dx))
+        slope = 255.0;  // steeper than 127 is reported as 255, as bezierslope does
+    else if (std::fabs(dy) < 1e-7 && std::fabs(dx) < 1e-7)
+        slope = 1.0;
+    else
+        slope = std::fabs(dy) / std::fabs(dx);
+    return (dx < 0.0) != (dy < 0.0) ? -slope : slope;
+}
+
+int beziersplit(double left[4], double right[4], double* cutx, double* cuty, double t, const double cp[4])
+{
+    // de Casteljau on (0, 0), P1, P2, (127, 127).
+    auto lerp = [t](double a, double b) { return a + (b - a) * t; };
+    const double ax = lerp(0.0, cp[0]), ay = lerp(0.0, cp[1]);
+    const double bx = lerp(cp[0], cp[2]), by = lerp(cp[1], cp[3]);
+    const double cx = lerp(cp[2], 127.0), cy = lerp(cp[3], 127.0);
+    const double dx = lerp(ax, bx), dy = lerp(ay, by);
+    const double ex = lerp(bx, cx), ey = lerp(by, cy);
+    const double fx = lerp(dx, ex), fy = lerp(dy, ey);
+    *cutx = fx;
+    *cuty = fy;
+    int rc = 0;
+    // Each piece scaled into its own square; a piece of no width or height has none.
+    if (fx > 0.0 && fy > 0.0) {
+        left[0] = ax * 127.0 / fx;
+        left[1] = ay * 127.0 / fy;
+        left[2] = dx * 127.0 / fx;
+        left[3] = dy * 127.0 / fy;
+    } else {
+        rc |= 1;
+    }
+    if (fx < 127.0 && fy < 127.0) {
+        const double w = 127.0 - fx, h = 127.0 - fy;
+        right[0] = (ex - fx) * 127.0 / w;
+        right[1] = (ey - fy) * 127.0 / h;
+        right[2] = (cx - fx) * 127.0 / w;
+        right[3] = (cy - fy) * 127.0 / h;
+    } else {
+        rc |= 2;
+    }
+    return rc;
 }

@@ -54,17 +54,24 @@ float clamp127(float v)
     return v;
 }
 
-// Sum of squared errors of the curve of handle lengths (g1, g2) at the samples.
+// Sum of squared errors of the curve of handle lengths (g1, g2) at the samples. The
+// parameter of each sample is solved in double: candidates are float control points,
+// and near x2 - x1 = 127/3 the closed form loses the root and would make a far curve
+// look like a close one.
 float fiterror(float g1, float g2, float ka, float kb, int n, const float* xs, const float* ys)
 {
     curvepoints c = handlepoints(g1, g2, ka, kb);
-    float sum = 0.0f;
+    const double x1 = static_cast<double>(c.x1), x2 = static_cast<double>(c.x2);
+    const double y1 = static_cast<double>(c.y1), y2 = static_cast<double>(c.y2);
+    double sum = 0.0;
     for (int i = 0; i < n; i++) {
-        float t = bezierparam(xs[i], c.x1, c.x2);
-        float d = bezierval(t, c.y1, c.y2) - ys[i];
-        sum = sum + d * d;
+        double t = bezierparamexact(static_cast<double>(xs[i]), x1, x2);
+        double w = 1.0 - t;
+        double y = 3.0 * w * w * t * y1 + 3.0 * w * t * t * y2 + 127.0 * t * t * t;
+        double d = y - static_cast<double>(ys[i]);
+        sum += d * d;
     }
-    return sum;
+    return static_cast<float>(sum);
 }
 
 bool isabortkey(int code)

@@ -113,13 +113,27 @@ int beziergetcurve(float cp[4], const std::uint8_t* block, int ch);
 int bezierroots(float out[3], float x, float x1, float x2);
 float bezierval(float t, float p1, float p2);  // one coordinate of the curve at t
 // The parameter for the time x: the first root, or when none lies in [0, 1], 0 for
-// x < 0.001, 1 for x > 126.999, else x / 127.
+// x < 0.001, 1 for x > 126.999, else the parameter of bezierparamexact.
 float bezierparam(float x, float x1, float x2);
+// The parameter t in [0, 1] with x(t) = x, solved in double by Newton steps kept
+// inside a shrinking bracket, to 1e-12; x <= 0 gives 0, x >= 127 gives 1. For control
+// points x1, x2 in 0..127 (x(t) does not decrease there).
+double bezierparamexact(double x, double x1, double x2);
 float bezierinterp(float x, float x1, float y1, float x2, float y2);  // y at the time x
 // The slope dy/dx at t, from the terms dx = (1-t)(1-3t)x1 + t(2-3t)x2 + 127t³ and dy
 // likewise: 255 when |dy| > 127|dx|, 1 when both are below 1e-7, else |dy|/|dx|; its
 // sign is that of dx times that of dy. The t³ (not t²) inside a span is on purpose.
 float bezierslope(float t, float x1, float y1, float x2, float y2);
+// The true slope dy/dx of the curve at t, in double (derivative terms with t², so
+// inside a span it differs from bezierslope), with bezierslope's cases: 255 when
+// |dy| > 127|dx|, 1 when both are below 1e-7, the sign that of dx times that of dy.
+double bezierslopeexact(double t, double x1, double y1, double x2, double y2);
+// Cuts the curve cp = (x1, y1, x2, y2) at the parameter t into its two exact cubic
+// pieces, each scaled into its own 0..127 square: left from (0, 0) to the cut, right
+// from the cut to (127, 127). *cutx, *cuty get the cut point (0..127). Result: 0, with
+// bit 1 set when the left piece has no width or height (left untouched) and bit 2
+// likewise for the right piece.
+int beziersplit(double left[4], double right[4], double* cutx, double* cuty, double t, const double cp[4]);
 
 // Fits a curve through n >= 1 samples (xs[i], ys[i]) in curve units, with the start
 // slope ka and the end slope kb (dy/dx): searches the two handle lengths that

@@ -1,5 +1,6 @@
 // Key search, key insertion with the split and refit of the span's curves, key
 // deletion, key-time alignment, and the default bone name of a track.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -83,14 +84,69 @@ void applyfittinglevel(piecesamples* p)
     p->n = 2;
 }
 
-// Fits one piece to its end slopes and samples and writes it as the channel's curve
-// of keys[i].
-void fitpiece(bonekey* keys, int i, int ch, char side, float ka, float kb, piecesamples* p)
+// Whether every value of an exact piece rounds to a byte 0..127.
+bool fitsinbytes(const double p[4])
+{
+    for (int j = 0; j < 4; j++)
+        if (!(p[j] >= -0.5 && p[j] < 127.5)) return false;
+    return true;
+}
+
+constexpr int bytecheckpoints = 31;  // times across the square at which byte choices are compared
+
+// The byte curve nearest to the exact piece p (every value within [-0.5, 127.5)): of
+// the floor and the ceiling of each value (kept within 0..127), the choice whose
+// progress strays least from the piece's at worst over 31 times across the square;
+// the earlier choice on a tie (floors before ceilings, x1 varying slowest).
+void nearestbytes(std::uint8_t out[4], const double p[4])
+{
+    std::array<double, bytecheckpoints> xs{};
+    std::array<double, bytecheckpoints> want{};
+    for (int k = 0; k < bytecheckpoints; k++) {
+        double x = 127.0 * (k + 1) / (bytecheckpoints + 1);
+        double t = bezierparamexact(x, p[0], p[2]);
+        double w = 1.0 - t;
+        xs[static_cast<std::size_t>(k)] = x;
+        want[static_cast<std::size_t>(k)] = 3.0 * w * w * t * p[1] + 3.0 * w * t * t * p[3] + 127.0 * t * t * t;
+    }
+    std::array<std::array<int, 2>, 4> choice{};
+    for (int j = 0; j < 4; j++) {
+        int lo = static_cast<int>(std::floor(p[j]));
+        choice[static_cast<std::size_t>(j)] = {std::clamp(lo, 0, 127), std::clamp(lo + 1, 0, 127)};
+    }
+    double best = 0.0;
+    for (int m = 0; m < 16; m++) {
+        double c[4];
+        for (int j = 0; j < 4; j++) c[j] = choice[static_cast<std::size_t>(j)][static_cast<std::size_t>((m >> (3 - j)) & 1)];
+        double worst = 0.0;
+        for (int k = 0; k < bytecheckpoints && (m == 0 || worst < best); k++) {
+            double t = bezierparamexact(xs[static_cast<std::size_t>(k)], c[0], c[2]);
+            double w = 1.0 - t;
+            double y = 3.0 * w * w * t * c[1] + 3.0 * w * t * t * c[3] + 127.0 * t * t * t;
+            worst = std::max(worst, std::fabs(y - want[static_cast<std::size_t>(k)]));
+        }
+        if (m == 0 || worst < best) {
+            best = worst;
+            for (int j = 0; j < 4; j++) out[j] = static_cast<std::uint8_t>(c[j]);
+        }
+    }
+}
+
+// Writes one piece as the channel's curve of keys[i]: the exact piece rounded to
+// bytes when it fits (exact is null when there is none), else the curve fitted to
+// the end slopes and samples.
+void writepiece(bonekey* keys, int i, int ch, char side, float ka, float kb, piecesamples* p, const double* exact)
 {
     applyfittinglevel(p);
     if (Info.displayLevel >= 2)
         std::printf("  %c ka=%g  (cx,cy)=(%g,%g)  kb=%g \n", side, static_cast<double>(ka),
                     static_cast<double>(p->xs[0]), static_cast<double>(p->ys[0]), static_cast<double>(kb));
+    if (exact != nullptr && fitsinbytes(exact)) {
+        std::uint8_t b[4];
+        nearestbytes(b, exact);
+        setchannelcurve(keys, i, ch, b[0], b[1], b[2], b[3]);
+        return;
+    }
     float x1, y1, x2, y2;
     bezierfit(&x1, &y1, &x2, &y2, ka, kb, p->n, p->xs, p->ys);
     setchannelcurve(keys, i, ch, curvebyte(x1), curvebyte(y1), curvebyte(x2), curvebyte(y2));
@@ -242,14 +298,26 @@ int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame
     const float xs = curvetime(d);
     const float ts = bezierparam(xs, x1, x2);
     const float ys = bezierval(ts, y1, y2);
-    const float ks = bezierslope(ts, x1, y1, x2, y2);
     const float k0 = bezierslope(0.0f, x1, y1, x2, y2);
     const float k1 = bezierslope(1.0f, x1, y1, x2, y2);
     const float r = static_cast<float>(static_cast<double>(ys) / 127.0);
 
+    // The exact pieces: a cubic cut at a parameter is two cubics. The parameter of the
+    // cut is solved in double; the slope there, for a piece that must be fitted, is
+    // the curve's true one.
+    const double cp[4] = {x1, y1, x2, y2};
+    const double tc = bezierparamexact(d / s * 127.0, cp[0], cp[2]);
+    const float ks = static_cast<float>(bezierslopeexact(tc, cp[0], cp[1], cp[2], cp[3]));
+    double exactleft[4];
+    double exactright[4];
+    double cutx, cuty;
+    const int nopiece = beziersplit(exactleft, exactright, &cutx, &cuty, tc, cp);
+    // Any curve with x1 = y1 and x2 = y2 is the straight line, and so are its pieces.
+    const bool straight = x1 == y1 && x2 == y2;
+
     // Left piece, from keys[i] to the new key: its square is xs wide and ys high. With
     // ys = 0 its value does not change.
-    if (xs == 0.0f || ys == 0.0f) {
+    if (xs == 0.0f || ys == 0.0f || (nopiece & 1) != 0 || straight) {
         setchannellinear(keys, i + 1, ch);
     } else {
         float ka = k0 * (xs / ys);
@@ -258,10 +326,10 @@ int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame
             left.xs[j] = static_cast<float>(static_cast<double>(left.xs[j]) * 127.0 / static_cast<double>(xs));
             left.ys[j] = static_cast<float>(static_cast<double>(left.ys[j]) * 127.0 / static_cast<double>(ys));
         }
-        fitpiece(keys, i + 1, ch, 'L', ka, kb, &left);
+        writepiece(keys, i + 1, ch, 'L', ka, kb, &left, exactleft);
     }
     // Right piece, from the new key to keys[i+2]: 127 - xs wide and 127 - ys high.
-    if (xs == 127.0f || ys == 127.0f) {
+    if (xs == 127.0f || ys == 127.0f || (nopiece & 2) != 0 || straight) {
         setchannellinear(keys, i + 2, ch);
     } else {
         double w = 127.0 - static_cast<double>(xs);
@@ -272,7 +340,7 @@ int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame
             right.xs[j] = static_cast<float>(127.0 * (1.0 - (127.0 - static_cast<double>(right.xs[j])) / w));
             right.ys[j] = static_cast<float>(127.0 * (1.0 - (127.0 - static_cast<double>(right.ys[j])) / h));
         }
-        fitpiece(keys, i + 2, ch, 'R', ka, kb, &right);
+        writepiece(keys, i + 2, ch, 'R', ka, kb, &right, exactright);
     }
 
     // The new key's value: the old motion at the cut.

@@ -108,6 +108,37 @@ TEST(Bezier, RootsAndParameters)
     EXPECT_EQ(bezierparam(130, 20, 107), 1.0f);
 }
 
+// Float control points with x2 - x1 near 127/3 (where the fitting starts) leave the
+// cubic a leading coefficient near 0: the parameter must still solve x(t) = x.
+TEST(Bezier, ParameterSolvedWhereTheCubicAlmostVanishes)
+{
+    auto xat = [](double t, double x1, double x2) {
+        double w = 1 - t;
+        return 3 * w * w * t * x1 + 3 * w * t * t * x2 + 127 * t * t * t;
+    };
+    for (float x1 : {0.0f, 10.0f, 26.7f, 40.0f, 55.0f, 84.6f}) {
+        for (float gap : {42.333332f, 42.33334f, 42.3333f}) {
+            const float x2 = x1 + gap;
+            for (int i = 1; i < 127 * 2; i++) {
+                const float x = static_cast<float>(i) / 2;
+                EXPECT_NEAR(xat(bezierparam(x, x1, x2), x1, x2), x, 2e-3) << x1 << " " << x2 << " at " << x;
+                EXPECT_NEAR(xat(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
+            }
+        }
+    }
+    // Byte curves, where the closed form finds a root, keep its parameters.
+    for (int x1 = 0; x1 <= 127; x1 += 7)
+        for (int x2 = 0; x2 <= 127; x2 += 5)
+            for (float x : {0.5f, 31.0f, 63.5f, 100.25f}) {
+                float roots[3];
+                ASSERT_GE(bezierroots(roots, x, static_cast<float>(x1), static_cast<float>(x2)), 1);
+                EXPECT_EQ(bezierparam(x, static_cast<float>(x1), static_cast<float>(x2)), roots[0]);
+                EXPECT_NEAR(xat(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
+            }
+    EXPECT_EQ(bezierparamexact(-1, 30, 90), 0.0);
+    EXPECT_EQ(bezierparamexact(128, 30, 90), 1.0);
+}
+
 TEST(Bezier, EndTimesGiveEndParameters)
 {
     float worst = 0;

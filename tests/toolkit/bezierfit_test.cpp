@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -107,10 +108,36 @@ TEST_F(Fit, GoodStartMovesAtMostOnce)
     }
 }
 
+// The left piece of the dance's span 503-511 of the right elbow, cut at 507: its
+// candidates start on the line x2 - x1 = 127/3, where a wrong error once made
+// (55, 37, 97, 107) look almost perfect.
+TEST_F(Fit, FindsThePieceWhereTheCubicAlmostVanishes)
+{
+    const double piece[4] = {26.69, 17.91, 60.51, 82.45};
+    auto yat = [](double x, double x1, double y1, double x2, double y2) {
+        double lo = 0, hi = 1;
+        auto at = [](double t, double p1, double p2) {
+            double w = 1 - t;
+            return 3 * w * w * t * p1 + 3 * w * t * t * p2 + 127 * t * t * t;
+        };
+        for (int i = 0; i < 80; i++) (at((lo + hi) / 2, x1, x2) < x ? lo : hi) = (lo + hi) / 2;
+        return at((lo + hi) / 2, y1, y2);
+    };
+    fitcase c{static_cast<float>(piece[1] / piece[0]), static_cast<float>((127 - piece[3]) / (127 - piece[2])),
+              {31.75f, 95.25f, 63.5f}, {}};
+    for (int i = 0; i < 3; i++)
+        c.ys[i] = static_cast<float>(yat(c.xs[i], piece[0], piece[1], piece[2], piece[3]));
+    fitresult r = fit(c);
+    double worst = 0;
+    for (int x = 1; x < 127; x++)
+        worst = std::max(worst, std::fabs(yat(x, r.x1, r.y1, r.x2, r.y2) - yat(x, piece[0], piece[1], piece[2], piece[3])));
+    EXPECT_LT(worst, 0.5) << r.x1 << " " << r.y1 << " " << r.x2 << " " << r.y2;
+}
+
 TEST_F(Fit, RefitsMostByteCurvesFromTheirSamples)
 {
-    // The start handles lie where float control points mis-evaluate some
-    // candidates, so a few fits stop at poor handles; most reach the stop error.
+    // The candidates' errors are measured with the parameter solved in double, so
+    // nearly every fit reaches the stop error.
     std::mt19937 gen(5);
     std::uniform_int_distribution<int> byte(0, 127);
     constexpr int cases = 1000;
@@ -127,7 +154,7 @@ TEST_F(Fit, RefitsMostByteCurvesFromTheirSamples)
         }
         if (sum / 3 < 0.015) good++;
     }
-    EXPECT_GE(good, cases * 85 / 100);
+    EXPECT_GE(good, cases * 97 / 100);
 }
 
 TEST_F(Fit, HandlesFollowTheEndSlopes)

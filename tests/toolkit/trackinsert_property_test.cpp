@@ -272,7 +272,7 @@ void run(const runconfig& cfg)
         checkkeys(frames);
         checkmotion(cfg);
         if (!cfg.curved && cfg.betweenkeys == 0.0) {
-            // Short linear spans take the straight-case shortcut: they stay exactly linear.
+            // A linear span is cut into two linear pieces, short or long.
             const bonetrack& t = newtrack();
             for (int i = 0; i < t.count; i++)
                 for (int ch = 0; ch < 4; ch++) EXPECT_EQ(curveof(t.keys[i], ch), linearcurve) << "key " << i;
@@ -296,13 +296,13 @@ TEST_F(InsertKeepsMotion, LinearShortSpans)
 
 TEST_F(InsertKeepsMotion, LinearLongSpans)
 {
-    run({201, 60, 8, 200, 700, false, false, 0.02});
-    run({202, 60, 8, 200, 700, false, true, 0.02});
+    run({201, 60, 8, 200, 700, false, false, 0.0});
+    run({202, 60, 8, 200, 700, false, true, 0.0});
 }
 
 TEST_F(InsertKeepsMotion, CurvedSpansKeepKeysAndStayNearTheMotion)
 {
     ASSERT_EQ(realcurves().size(), 147u);
-    run({301, 150, 12, 2, 60, true, false, 0.75});
-    run({302, 150, 12, 2, 60, true, true, 0.75});
+    run({301, 150, 12, 2, 60, true, false, 0.1});
+    run({302, 150, 12, 2, 60, true, true, 0.1});
 }

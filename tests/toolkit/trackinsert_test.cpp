@@ -430,19 +430,21 @@ protected:
         std::vector<float> left, right;
         std::string lines;
     };
-    fitted split(int level)
+    fitted split(int level, const float* c = nullptr, int at = cut)
     {
+        if (c == nullptr) c = curve;
         Fitting.level = static_cast<std::int8_t>(level);
         Info.displayLevel = 2;
         bonetrack& t = filltrack(0, {{0, {0, 0, 0}}, {40, {80, 0, 0}}});
-        vmdsetbezierX(t.keys, 1, curve[0], curve[1], curve[2], curve[3]);
+        vmdsetbezierX(t.keys, 1, static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                      static_cast<std::uint8_t>(c[2]), static_cast<std::uint8_t>(c[3]));
         vmdspan span;
         vmdgetspan(&span, t.keys, 0);
         vmdinsertvacantblocks(t.keys, 1, 1, &t.count);
         vmdcopyblock(t.keys, 1, t.keys, 0);
-        t.keys[1].frame = cut;
+        t.keys[1].frame = at;
         capture();
-        EXPECT_EQ(vmdsplitchannel(t.keys, 0, bezierchX, &span, cut), 0);
+        EXPECT_EQ(vmdsplitchannel(t.keys, 0, bezierchX, &span, at), 0);
         fitted f{curveof(t.keys[1], bezierchX), curveof(t.keys[2], bezierchX), captured()};
         return f;
     }
@@ -503,37 +505,18 @@ TEST_F(SplitChannel, FittingLevelSetsSamplesPerPiece)
     EXPECT_TRUE(near(firstsample(l3.lines, 'L'), lx[0], ly[0]));  // both quarter points
     EXPECT_TRUE(near(firstsample(l3.lines, 'R'), rx[0], ry[0]));
 
-    // The fitted pieces are those of the samples each level keeps, with the end
-    // slopes of the cut.
-    const float xs = static_cast<float>(static_cast<double>(cut / 40.0f) * 127.0);
-    const float ts = bezierparam(xs, curve[0], curve[2]);
-    const float ys = bezierval(ts, curve[1], curve[3]);
-    const float ks = bezierslope(ts, curve[0], curve[1], curve[2], curve[3]);
-    const float k0 = bezierslope(0, curve[0], curve[1], curve[2], curve[3]);
-    const float k1 = bezierslope(1, curve[0], curve[1], curve[2], curve[3]);
-    const double w = 127.0 - xs, h = 127.0 - ys;
-    auto fitof = [](float ka, float kb, std::vector<float> x, std::vector<float> y) {
-        float x1, y1, x2, y2;
-        bezierfit(&x1, &y1, &x2, &y2, ka, kb, static_cast<int>(x.size()), x.data(), y.data());
-        auto b = [](float v) { return static_cast<float>(static_cast<int>(static_cast<double>(v) + 0.5)); };
-        return std::vector<float>{b(x1), b(y1), b(x2), b(y2)};
-    };
-    auto leftfit = [&](std::vector<float> x, std::vector<float> y) {
-        return fitof(k0 * (xs / ys), ks * (xs / ys), x, y);
-    };
-    auto rightfit = [&](std::vector<float> x, std::vector<float> y) {
-        return fitof(static_cast<float>(ks * w / h), static_cast<float>(k1 * w / h), x, y);
-    };
-    EXPECT_EQ(l3.left, leftfit(lx, ly));
-    EXPECT_EQ(l3.right, rightfit(rx, ry));
-    EXPECT_EQ(l2.left, leftfit({lx[1], lx[2]}, {ly[1], ly[2]}));
-    EXPECT_EQ(l2.right, rightfit({rx[0], rx[2]}, {ry[0], ry[2]}));
-    EXPECT_EQ(l1.left, leftfit({lx[2]}, {ly[2]}));
-    EXPECT_EQ(l1.right, rightfit({rx[2]}, {ry[2]}));
-    EXPECT_NE(l1.left, l3.left);
-    EXPECT_EQ(l9.left, l3.left);
-    EXPECT_EQ(l0.left, l1.left);
-    EXPECT_EQ(l0.lines, l1.lines);
+    // Both exact pieces fit in bytes: every level writes them.
+    for (const fitted* f : {&l1, &l2, &l9, &l0}) {
+        EXPECT_EQ(f->left, l3.left);
+        EXPECT_EQ(f->right, l3.right);
+    }
+    // A left piece that leaves the square (its y1 lies above 127) is fitted to the
+    // samples the level keeps.
+    const float steep[4] = {0, 127, 127, 0};
+    fitted s1 = split(1, steep, 37), s3 = split(3, steep, 37), s9 = split(9, steep, 37);
+    EXPECT_NE(s1.left, s3.left);
+    EXPECT_EQ(s9.left, s3.left);
+    EXPECT_EQ(s1.right, s3.right);
 }
 
 TEST_F(SplitChannel, NoLinesBelowDisplayLevelTwo)

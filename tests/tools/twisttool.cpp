@@ -24,6 +24,19 @@
 //   twisttool checkins IN.vmd OUT.vmd
 //     The same kind of outside check for the output of ins: the arm and elbow
 //     tracks keep every key of IN, and every added key lies on IN's motion.
+//
+//   twisttool align IN.vmd OUT.vmd
+//     Every arm-chain bone that holds keys (shoulder, arm, arm twist, elbow, hand
+//     twist, wrist, both sides) gets a key at every key frame of every other one, by
+//     the toolkit's key-time alignment; then OUT written.
+//
+//   twisttool same [--tol DEG] [--bone NAME]... IN.vmd OUT.vmd
+//     Whether OUT moves as IN does: every bone both files hold (or each NAME, UTF-8
+//     or Shift-JIS) sampled at every frame from 0 to the last key, with the check's
+//     own sampler; per bone the largest rotation angle (degrees), its 99th
+//     percentile and the largest position distance. OK when every angle is at most
+//     DEG (default 0.35) and every distance at most 0.01; exit status 0 OK, 1 FAIL,
+//     2 for bad arguments.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -49,7 +62,9 @@ int usage()
                  "usage: twisttool sep [--ai] [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
                  "       twisttool ins [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
                  "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n"
-                 "       twisttool checkins IN.vmd OUT.vmd\n");
+                 "       twisttool checkins IN.vmd OUT.vmd\n"
+                 "       twisttool align IN.vmd OUT.vmd\n"
+                 "       twisttool same [--tol DEG] [--bone NAME]... IN.vmd OUT.vmd\n");
     return 2;
 }
 
@@ -934,6 +949,156 @@ int runcheckins(const cmdargs& a)
     return 0;
 }
 
+// ---- align -----------------------------------------------------------------------
+
+int runalign(const cmdargs& a)
+{
+    setup(a);
+    int rc = loadmotion(a);
+    if (rc != 0) return plat_exitstatus(rc);
+    constexpr trackid chain[] = {tkLeftShoulder,  tkLeftArm,  tkLeftArmTwist,  tkLeftElbow,  tkLeftHandTwist,
+                                 tkLeftWrist,     tkRightShoulder, tkRightArm, tkRightArmTwist, tkRightElbow,
+                                 tkRightHandTwist, tkRightWrist};
+    std::vector<std::int32_t> frames;
+    for (trackid t : chain) {
+        bonetrack& b = bonetracks[t];
+        vmdcleandupkeyframe(b.keys, &b.count, b.flags);
+        for (int i = 0; i < b.count; i++) frames.push_back(b.keys[i].frame);
+    }
+    std::sort(frames.begin(), frames.end());
+    frames.erase(std::unique(frames.begin(), frames.end()), frames.end());
+    // The reference track: only its frames are read.
+    std::vector<bonekey> ref(frames.size());
+    for (std::size_t i = 0; i < frames.size(); i++) ref[i].frame = frames[i];
+    for (trackid t : chain) {
+        bonetrack& b = bonetracks[t];
+        if (b.count == 0) continue;
+        std::int32_t before = b.count;
+        vmdinsertvacantkeys(b.keys, &b.count, b.flags, ref.data(), static_cast<int>(ref.size()));
+        std::printf("twisttool: %s %d keys, added %d\n", tracklabels[static_cast<std::size_t>(t)],
+                    static_cast<int>(b.count), static_cast<int>(b.count - before));
+    }
+    return plat_exitstatus(writemotion(a));
+}
+
+// ---- same ------------------------------------------------------------------------
+
+// A bone name from the command line: Shift-JIS as given, or from UTF-8.
+std::vector<std::string> bonenamesof(const char* arg)
+{
+    std::vector<std::string> names{arg};
+    std::vector<char> sjis(std::strlen(arg) + 2);
+    utf82sjis(sjis.data(), arg);
+    if (names.front() != sjis.data()) names.emplace_back(sjis.data());
+    return names;
+}
+
+// A Shift-JIS name as UTF-8, for the report.
+std::string printname(const std::string& sjis)
+{
+    std::vector<char16_t> wide(sjis.size() + 2);
+    std::vector<char> utf8(3 * wide.size() + 2);
+    sjis2uni(wide.data(), sjis.c_str());
+    uni2utf8(utf8.data(), wide.data());
+    return utf8.data();
+}
+
+// Distance between two tracks' positions at frame f.
+double posdistance(const std::vector<key>& a, const std::vector<key>& b, double f)
+{
+    double sum = 0.0;
+    for (int c = 0; c < 3; c++) {
+        double d = samplecoord(a, f, c) - samplecoord(b, f, c);
+        sum += d * d;
+    }
+    return std::sqrt(sum);
+}
+
+int runsame(int argc, char** argv)
+{
+    double tol = 0.35;
+    std::vector<std::vector<std::string>> wanted;
+    int i = 2;
+    for (; i < argc && argv[i][0] == '-'; i++) {
+        if (std::strcmp(argv[i], "--tol") == 0 && i + 1 < argc) {
+            char* end = nullptr;
+            tol = std::strtod(argv[++i], &end);
+            if (end == argv[i] || *end != '\0' || !(tol >= 0.0)) return usage();
+        } else if (std::strcmp(argv[i], "--bone") == 0 && i + 1 < argc) {
+            wanted.push_back(bonenamesof(argv[++i]));
+        } else {
+            return usage();
+        }
+    }
+    if (argc - i != 2) return usage();
+    vmdfile in, out;
+    std::string err;
+    if (!parsevmd(argv[i], &in, &err) || !parsevmd(argv[i + 1], &out, &err)) {
+        std::printf("same: FAIL %s\n", err.c_str());
+        return 1;
+    }
+    std::string fail;
+    std::vector<std::string> bones;
+    for (const auto& names : wanted) {
+        auto held = std::find_if(names.begin(), names.end(), [&](const std::string& n) {
+            return in.bones.count(n) != 0 && out.bones.count(n) != 0;
+        });
+        if (held != names.end())
+            bones.push_back(*held);
+        else if (fail.empty())
+            fail = names.front() + " not in both files";
+    }
+    if (wanted.empty())
+        for (const auto& entry : in.bones)
+            if (out.bones.count(entry.first) != 0) bones.push_back(entry.first);
+
+    for (const std::string& name : bones) {
+        const std::vector<key> a = trackof(in, name);
+        const std::vector<key> b = trackof(out, name);
+        long last = std::max(a.back().frame, b.back().frame);
+        std::vector<double> angles;
+        double maxang = 0.0, maxpos = 0.0;
+        long maxat = 0, posat = 0;
+        for (long f = 0; f <= last; f++) {
+            const double fd = static_cast<double>(f);
+            double ang = angle(sample(a, fd), sample(b, fd));
+            double pos = posdistance(a, b, fd);
+            angles.push_back(ang);
+            if (ang > maxang) {
+                maxang = ang;
+                maxat = f;
+            }
+            if (pos > maxpos) {
+                maxpos = pos;
+                posat = f;
+            }
+        }
+        std::vector<double> sorted = angles;
+        std::sort(sorted.begin(), sorted.end());
+        // The 99th percentile: the angle that 99% of the frames do not exceed.
+        std::size_t rank = sorted.empty() ? 0 : (sorted.size() * 99 + 99) / 100 - 1;
+        double p99 = sorted.empty() ? 0.0 : sorted[rank];
+        const std::string shown = printname(name);
+        std::printf("same %s: frames=%d maxang=%.4f at %d p99=%.6f maxpos=%.5f\n", shown.c_str(),
+                    static_cast<int>(angles.size()), maxang, static_cast<int>(maxat), p99, maxpos);
+        char what[160];
+        if (maxang > tol && fail.empty()) {
+            std::snprintf(what, sizeof what, " angle %.4f at %ld", maxang, maxat);
+            fail = shown + what;
+        }
+        if (maxpos > 0.01 && fail.empty()) {
+            std::snprintf(what, sizeof what, " position %.5f at %ld", maxpos, posat);
+            fail = shown + what;
+        }
+    }
+    if (!fail.empty()) {
+        std::printf("same: FAIL %s\n", fail.c_str());
+        return 1;
+    }
+    std::printf("same: OK\n");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -956,5 +1121,10 @@ int main(int argc, char** argv)
         if (!parseargs(argc, argv, 0, &a)) return usage();
         return runcheckins(a);
     }
+    if (std::strcmp(argv[1], "align") == 0) {
+        if (!parseargs(argc, argv, 0, &a)) return usage();
+        return runalign(a);
+    }
+    if (std::strcmp(argv[1], "same") == 0) return runsame(argc, argv);
     return usage();
 }
