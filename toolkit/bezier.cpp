@@ -17,7 +17,7 @@ constexpr std::array<std::array<int, 4>, 4> curvebytes{{
 static_assert(curvebytes[bezierchR][0] < interpblockbytes && curvebytes[bezierchZ][0] < interpblockbytes);
 
 constexpr double third = 0.3333333333333333;
-constexpr double paramtolerance = 1e-12;  // bracket width at which the exact solve stops
+constexpr double paramtolerance = 1e-12;  // bracket width or Newton step at which the exact solve stops
 constexpr int paramrounds = 100;          // cap of its rounds; bisection alone needs 40
 
 // One coordinate of the curve at t, in double.
@@ -188,7 +188,12 @@ double bezierslopeexact(double t, double x1, double y1, double x2, double y2)
     return (dx < 0.0) != (dy < 0.0) ? -slope : slope;
 }
 
-int beziersplit(double left[4], double right[4], double* cutx, double* cuty, double t, const double cp[4])
+double bezierinterpexact(double x, double x1, double y1, double x2, double y2)
+{
+    return coordat(bezierparamexact(x, x1, x2), y1, y2);
+}
+
+int beziersplit(double left[4], double right[4], double t, const double cp[4])
 {
     // de Casteljau on (0, 0), P1, P2, (127, 127).
     auto lerp = [t](double a, double b) { return a + (b - a) * t; };
@@ -197,9 +202,7 @@ int beziersplit(double left[4], double right[4], double* cutx, double* cuty, dou
     const double cx = lerp(cp[2], 127.0), cy = lerp(cp[3], 127.0);
     const double dx = lerp(ax, bx), dy = lerp(ay, by);
     const double ex = lerp(bx, cx), ey = lerp(by, cy);
-    const double fx = lerp(dx, ex), fy = lerp(dy, ey);
-    *cutx = fx;
-    *cuty = fy;
+    const double fx = lerp(dx, ex), fy = lerp(dy, ey);  // the cut
     int rc = 0;
     // Each piece scaled into its own square; a piece of no width or height has none.
     if (fx > 0.0 && fy > 0.0) {

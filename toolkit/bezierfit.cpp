@@ -61,13 +61,10 @@ float clamp127(float v)
 float fiterror(float g1, float g2, float ka, float kb, int n, const float* xs, const float* ys)
 {
     curvepoints c = handlepoints(g1, g2, ka, kb);
-    const double x1 = static_cast<double>(c.x1), x2 = static_cast<double>(c.x2);
-    const double y1 = static_cast<double>(c.y1), y2 = static_cast<double>(c.y2);
     double sum = 0.0;
     for (int i = 0; i < n; i++) {
-        double t = bezierparamexact(static_cast<double>(xs[i]), x1, x2);
-        double w = 1.0 - t;
-        double y = 3.0 * w * w * t * y1 + 3.0 * w * t * t * y2 + 127.0 * t * t * t;
+        double y = bezierinterpexact(static_cast<double>(xs[i]), static_cast<double>(c.x1), static_cast<double>(c.y1),
+                                     static_cast<double>(c.x2), static_cast<double>(c.y2));
         double d = y - static_cast<double>(ys[i]);
         sum += d * d;
     }

@@ -128,12 +128,13 @@ float bezierslope(float t, float x1, float y1, float x2, float y2);
 // inside a span it differs from bezierslope), with bezierslope's cases: 255 when
 // |dy| > 127|dx|, 1 when both are below 1e-7, the sign that of dx times that of dy.
 double bezierslopeexact(double t, double x1, double y1, double x2, double y2);
+// y at the time x in double, through bezierparamexact.
+double bezierinterpexact(double x, double x1, double y1, double x2, double y2);
 // Cuts the curve cp = (x1, y1, x2, y2) at the parameter t into its two exact cubic
 // pieces, each scaled into its own 0..127 square: left from (0, 0) to the cut, right
-// from the cut to (127, 127). *cutx, *cuty get the cut point (0..127). Result: 0, with
-// bit 1 set when the left piece has no width or height (left untouched) and bit 2
-// likewise for the right piece.
-int beziersplit(double left[4], double right[4], double* cutx, double* cuty, double t, const double cp[4]);
+// from the cut to (127, 127). Result: 0, with bit 1 set when the left piece has no
+// width or height (left untouched) and bit 2 likewise for the right piece.
+int beziersplit(double left[4], double right[4], double t, const double cp[4]);
 
 // Fits a curve through n >= 1 samples (xs[i], ys[i]) in curve units, with the start
 // slope ka and the end slope kb (dy/dx): searches the two handle lengths that
@@ -258,10 +259,13 @@ int vmdgetspan(vmdspan* span, const bonekey* keys, int i);  // the span from key
 // Cuts channel ch (0 R, 1 X, 2 Y, 3 Z) of span at frame (frame0 < frame < frame1),
 // where the caller has already placed the new key at i+1 (a copy of keys[i]) and the
 // span's old last key at i+2. The new key gets the channel's value of the old motion
-// at frame; the left piece's refitted curve goes into keys[i+1], the right piece's
-// into keys[i+2]. A channel that does not change over the span keeps keys[i]'s value
-// and gets linear curves, as does a piece whose value does not change (the curve's
-// value at the cut is 0 or 127). Returns 0, or -1 for a channel outside 0..3.
+// at frame; the left piece's curve goes into keys[i+1], the right piece's into
+// keys[i+2]. Each piece is the exact part of the old curve, rounded to the nearest
+// bytes, or where its control points leave the square, the curve fitted to the
+// piece's samples and end slopes. A channel that does not change over the span keeps
+// keys[i]'s value and gets linear curves, as does a piece whose value does not change
+// (the curve's value at the cut is 0 or 127) and both pieces of a straight curve.
+// Returns 0, or -1 for a channel outside 0..3.
 int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame);
 
 // Rotation sampling: the rotation between keys moves from the earlier key's

@@ -100,48 +100,40 @@ constexpr int bytecheckpoints = 31;  // times across the square at which byte ch
 // the earlier choice on a tie (floors before ceilings, x1 varying slowest).
 void nearestbytes(std::uint8_t out[4], const double p[4])
 {
-    std::array<double, bytecheckpoints> xs{};
     std::array<double, bytecheckpoints> want{};
-    for (int k = 0; k < bytecheckpoints; k++) {
-        double x = 127.0 * (k + 1) / (bytecheckpoints + 1);
-        double t = bezierparamexact(x, p[0], p[2]);
-        double w = 1.0 - t;
-        xs[static_cast<std::size_t>(k)] = x;
-        want[static_cast<std::size_t>(k)] = 3.0 * w * w * t * p[1] + 3.0 * w * t * t * p[3] + 127.0 * t * t * t;
-    }
+    auto timeat = [](int k) { return 127.0 * (k + 1) / (bytecheckpoints + 1); };
+    for (int k = 0; k < bytecheckpoints; k++)
+        want[static_cast<std::size_t>(k)] = bezierinterpexact(timeat(k), p[0], p[1], p[2], p[3]);
     std::array<std::array<int, 2>, 4> choice{};
-    for (int j = 0; j < 4; j++) {
+    for (std::size_t j = 0; j < 4; j++) {
         int lo = static_cast<int>(std::floor(p[j]));
-        choice[static_cast<std::size_t>(j)] = {std::clamp(lo, 0, 127), std::clamp(lo + 1, 0, 127)};
+        choice[j] = {std::clamp(lo, 0, 127), std::clamp(lo + 1, 0, 127)};
     }
     double best = 0.0;
     for (int m = 0; m < 16; m++) {
         double c[4];
-        for (int j = 0; j < 4; j++) c[j] = choice[static_cast<std::size_t>(j)][static_cast<std::size_t>((m >> (3 - j)) & 1)];
+        for (std::size_t j = 0; j < 4; j++) c[j] = choice[j][static_cast<std::size_t>((m >> (3 - j)) & 1)];
         double worst = 0.0;
         for (int k = 0; k < bytecheckpoints && (m == 0 || worst < best); k++) {
-            double t = bezierparamexact(xs[static_cast<std::size_t>(k)], c[0], c[2]);
-            double w = 1.0 - t;
-            double y = 3.0 * w * w * t * c[1] + 3.0 * w * t * t * c[3] + 127.0 * t * t * t;
+            double y = bezierinterpexact(timeat(k), c[0], c[1], c[2], c[3]);
             worst = std::max(worst, std::fabs(y - want[static_cast<std::size_t>(k)]));
         }
         if (m == 0 || worst < best) {
             best = worst;
-            for (int j = 0; j < 4; j++) out[j] = static_cast<std::uint8_t>(c[j]);
+            for (std::size_t j = 0; j < 4; j++) out[j] = static_cast<std::uint8_t>(c[j]);
         }
     }
 }
 
 // Writes one piece as the channel's curve of keys[i]: the exact piece rounded to
-// bytes when it fits (exact is null when there is none), else the curve fitted to
-// the end slopes and samples.
-void writepiece(bonekey* keys, int i, int ch, char side, float ka, float kb, piecesamples* p, const double* exact)
+// bytes when it fits in them, else the curve fitted to the end slopes and samples.
+void writepiece(bonekey* keys, int i, int ch, char side, float ka, float kb, piecesamples* p, const double exact[4])
 {
     applyfittinglevel(p);
     if (Info.displayLevel >= 2)
         std::printf("  %c ka=%g  (cx,cy)=(%g,%g)  kb=%g \n", side, static_cast<double>(ka),
                     static_cast<double>(p->xs[0]), static_cast<double>(p->ys[0]), static_cast<double>(kb));
-    if (exact != nullptr && fitsinbytes(exact)) {
+    if (fitsinbytes(exact)) {
         std::uint8_t b[4];
         nearestbytes(b, exact);
         setchannelcurve(keys, i, ch, b[0], b[1], b[2], b[3]);
@@ -310,8 +302,7 @@ int vmdsplitchannel(bonekey* keys, int i, int ch, const vmdspan* span, int frame
     const float ks = static_cast<float>(bezierslopeexact(tc, cp[0], cp[1], cp[2], cp[3]));
     double exactleft[4];
     double exactright[4];
-    double cutx, cuty;
-    const int nopiece = beziersplit(exactleft, exactright, &cutx, &cuty, tc, cp);
+    const int nopiece = beziersplit(exactleft, exactright, tc, cp);
     // Any curve with x1 = y1 and x2 = y2 is the straight line, and so are its pieces.
     const bool straight = x1 == y1 && x2 == y2;
 

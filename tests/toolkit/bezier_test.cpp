@@ -10,27 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/testfiles.h"
-#include "toolkit/toolkit.h"
+#include "tests/toolkit/tracktest.h"
 
 namespace {
-
-// The curve in double: x(t) solved by 60 halvings on [0, 1], then y(t).
-double referencey(double x, double x1, double y1, double x2, double y2)
-{
-    auto coord = [](double t, double p1, double p2) {
-        double w = 1 - t;
-        return 3 * w * w * t * p1 + 3 * w * t * t * p2 + 127 * t * t * t;
-    };
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 60; i++) {
-        double mid = (lo + hi) / 2;
-        if (coord(mid, x1, x2) < x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return coord((lo + hi) / 2, y1, y2);
-}
 
 // VMD layout: a 30-byte signature and a 20-byte model name, the bone-key count,
 // then 111-byte keys: name 15, frame 4, position 12, rotation 16, curves 64.
@@ -112,17 +94,13 @@ TEST(Bezier, RootsAndParameters)
 // cubic a leading coefficient near 0: the parameter must still solve x(t) = x.
 TEST(Bezier, ParameterSolvedWhereTheCubicAlmostVanishes)
 {
-    auto xat = [](double t, double x1, double x2) {
-        double w = 1 - t;
-        return 3 * w * w * t * x1 + 3 * w * t * t * x2 + 127 * t * t * t;
-    };
     for (float x1 : {0.0f, 10.0f, 26.7f, 40.0f, 55.0f, 84.6f}) {
         for (float gap : {42.333332f, 42.33334f, 42.3333f}) {
             const float x2 = x1 + gap;
             for (int i = 1; i < 127 * 2; i++) {
                 const float x = static_cast<float>(i) / 2;
-                EXPECT_NEAR(xat(bezierparam(x, x1, x2), x1, x2), x, 2e-3) << x1 << " " << x2 << " at " << x;
-                EXPECT_NEAR(xat(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
+                EXPECT_NEAR(refcoord(bezierparam(x, x1, x2), x1, x2), x, 2e-3) << x1 << " " << x2 << " at " << x;
+                EXPECT_NEAR(refcoord(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
             }
         }
     }
@@ -133,7 +111,7 @@ TEST(Bezier, ParameterSolvedWhereTheCubicAlmostVanishes)
                 float roots[3];
                 ASSERT_GE(bezierroots(roots, x, static_cast<float>(x1), static_cast<float>(x2)), 1);
                 EXPECT_EQ(bezierparam(x, static_cast<float>(x1), static_cast<float>(x2)), roots[0]);
-                EXPECT_NEAR(xat(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
+                EXPECT_NEAR(refcoord(bezierparamexact(x, x1, x2), x1, x2), x, 1e-9) << x1 << " " << x2 << " at " << x;
             }
     EXPECT_EQ(bezierparamexact(-1, 30, 90), 0.0);
     EXPECT_EQ(bezierparamexact(128, 30, 90), 1.0);
@@ -172,7 +150,7 @@ TEST(Bezier, InterpolationMatchesDoubleBisection)
         Case c{0, byte(gen), byte(gen), byte(gen), byte(gen), time(gen)};
         float y = bezierinterp(c.x, static_cast<float>(c.x1), static_cast<float>(c.y1), static_cast<float>(c.x2),
                                static_cast<float>(c.y2));
-        c.err = std::fabs(y - referencey(c.x, c.x1, c.y1, c.x2, c.y2));
+        c.err = std::fabs(y - refcurve(c.x, c.x1, c.y1, c.x2, c.y2));
         all.push_back(c);
     }
     std::sort(all.begin(), all.end(), [](const Case& a, const Case& b) { return a.err < b.err; });

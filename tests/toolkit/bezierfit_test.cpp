@@ -6,7 +6,7 @@
 
 #include "platform/platform.h"
 #include "support/support.h"
-#include "toolkit/toolkit.h"
+#include "tests/toolkit/tracktest.h"
 
 namespace {
 
@@ -114,23 +114,14 @@ TEST_F(Fit, GoodStartMovesAtMostOnce)
 TEST_F(Fit, FindsThePieceWhereTheCubicAlmostVanishes)
 {
     const double piece[4] = {26.69, 17.91, 60.51, 82.45};
-    auto yat = [](double x, double x1, double y1, double x2, double y2) {
-        double lo = 0, hi = 1;
-        auto at = [](double t, double p1, double p2) {
-            double w = 1 - t;
-            return 3 * w * w * t * p1 + 3 * w * t * t * p2 + 127 * t * t * t;
-        };
-        for (int i = 0; i < 80; i++) (at((lo + hi) / 2, x1, x2) < x ? lo : hi) = (lo + hi) / 2;
-        return at((lo + hi) / 2, y1, y2);
-    };
     fitcase c{static_cast<float>(piece[1] / piece[0]), static_cast<float>((127 - piece[3]) / (127 - piece[2])),
               {31.75f, 95.25f, 63.5f}, {}};
     for (int i = 0; i < 3; i++)
-        c.ys[i] = static_cast<float>(yat(c.xs[i], piece[0], piece[1], piece[2], piece[3]));
+        c.ys[i] = static_cast<float>(refcurve(c.xs[i], piece[0], piece[1], piece[2], piece[3]));
     fitresult r = fit(c);
     double worst = 0;
     for (int x = 1; x < 127; x++)
-        worst = std::max(worst, std::fabs(yat(x, r.x1, r.y1, r.x2, r.y2) - yat(x, piece[0], piece[1], piece[2], piece[3])));
+        worst = std::max(worst, std::fabs(refcurve(x, r.x1, r.y1, r.x2, r.y2) - refcurve(x, piece[0], piece[1], piece[2], piece[3])));
     EXPECT_LT(worst, 0.5) << r.x1 << " " << r.y1 << " " << r.x2 << " " << r.y2;
 }
 

@@ -16,41 +16,21 @@ namespace {
 
 using curve = std::array<double, 4>;  // x1, y1, x2, y2
 
-double coord(double t, double p1, double p2)
-{
-    double w = 1 - t;
-    return 3 * w * w * t * p1 + 3 * w * t * t * p2 + 127 * t * t * t;
-}
-
-// t with x(t) = x by 80 halvings.
-double paramof(double x, double x1, double x2)
-{
-    double lo = 0, hi = 1;
-    for (int i = 0; i < 80; i++) {
-        double mid = (lo + hi) / 2;
-        if (coord(mid, x1, x2) < x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return (lo + hi) / 2;
-}
-
 double progress(const curve& c, double x)
 {
-    return coord(paramof(x, c[0], c[2]), c[1], c[3]) / 127;
+    return refcurve(x, c[0], c[1], c[2], c[3]) / 127;
 }
 
 // The two pieces of c cut at the time x, each in its own square, by the polynomial
 // form of the pieces' control points.
 std::array<curve, 2> pieces(const curve& c, double x)
 {
-    const double t = paramof(x, c[0], c[2]);
+    const double t = refparam(x, c[0], c[2]);
     const double u = 1 - t;
     std::array<double, 2> p1{c[0], c[1]}, p2{c[2], c[3]};
     std::array<curve, 2> out;
     for (int k = 0; k < 2; k++) {
-        double cut = coord(t, p1[k], p2[k]);
+        double cut = refcoord(t, p1[k], p2[k]);
         double l1 = t * p1[k];
         double l2 = t * t * p2[k] + 2 * t * u * p1[k];
         double r1 = u * u * p1[k] + 2 * t * u * p2[k] + t * t * 127;

@@ -131,27 +131,6 @@ inline void spanprogress(float ratios[4], quat* rot, float pos[3], const bonetra
                   s[1].x1, s[1].y1, s[1].x2, s[1].y2, mode);
 }
 
-// A curve's value y (0..127) at the time x (0..127), computed apart from the
-// toolkit: bisection on x(t) in double (x(t) never decreases for control points in
-// 0..127), then y(t).
-inline double refcurve(double x, double x1, double y1, double x2, double y2)
-{
-    auto coord = [](double t, double p1, double p2) {
-        double w = 1.0 - t;
-        return 3.0 * w * w * t * p1 + 3.0 * w * t * t * p2 + 127.0 * t * t * t;
-    };
-    double lo = 0.0;
-    double hi = 1.0;
-    for (int k = 0; k < 60; k++) {
-        double mid = (lo + hi) / 2.0;
-        if (coord(mid, x1, x2) < x)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    return coord((lo + hi) / 2.0, y1, y2);
-}
-
 // Settings as at start-up, ErrorAdmittancePosition included.
 class MixTest : public TrackTest {
 protected:

@@ -75,6 +75,34 @@ inline std::vector<float> curveof(const bonekey& key, int ch)
 
 inline const std::vector<float> linearcurve{20, 20, 107, 107};
 
+// The curve computed apart from the toolkit, in double: one coordinate at the
+// parameter t, the parameter of the time x by 60 halvings (x(t) never decreases for
+// control points in 0..127), and the value y (0..127) at the time x.
+inline double refcoord(double t, double p1, double p2)
+{
+    double w = 1.0 - t;
+    return 3.0 * w * w * t * p1 + 3.0 * w * t * t * p2 + 127.0 * t * t * t;
+}
+
+inline double refparam(double x, double x1, double x2)
+{
+    double lo = 0.0;
+    double hi = 1.0;
+    for (int k = 0; k < 60; k++) {
+        double mid = (lo + hi) / 2.0;
+        if (refcoord(mid, x1, x2) < x)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return (lo + hi) / 2.0;
+}
+
+inline double refcurve(double x, double x1, double y1, double x2, double y2)
+{
+    return refcoord(refparam(x, x1, x2), y1, y2);
+}
+
 inline quat axisangle(float ax, float ay, float az, double degrees)
 {
     double h = degrees * 3.141592653589793 / 360.0;

@@ -578,14 +578,17 @@ qd slerp(qd a, qd b, double s)
     return qd{wa * a.x + wb * b.x, wa * a.y + wb * b.y, wa * a.z + wb * b.z, wa * a.w + wb * b.w};
 }
 
-// The track at frame f as a player shows it.
-qd sample(const std::vector<key>& t, double f)
+// The track at frame f as a player shows it. With from, the search for f's span
+// starts at *from and leaves the span there (for rising frames).
+qd sample(const std::vector<key>& t, double f, std::size_t* from = nullptr)
 {
     if (t.empty()) return qd{0.0, 0.0, 0.0, 1.0};
     if (f <= t.front().frame) return rotof(t.front());
     if (f >= t.back().frame) return rotof(t.back());
-    std::size_t i = 0;
+    std::size_t i = from != nullptr ? *from : 0;
     while (i + 1 < t.size() && t[i + 1].frame <= f) i++;
+    if (from != nullptr) *from = i;
+    if (std::memcmp(t[i].rot, t[i + 1].rot, sizeof t[i].rot) == 0) return rotof(t[i]);  // a still span
     double n = static_cast<double>(t[i + 1].frame) - t[i].frame;
     double x = 127.0 * (f - t[i].frame) / n;
     return slerp(rotof(t[i]), rotof(t[i + 1]), curveat(t[i + 1], x));
@@ -801,13 +804,15 @@ int runcheck(const cmdargs& a)
 
 // Coordinate c (0 x, 1 y, 2 z) of the track's position at frame f as a player shows
 // it: the later key's curve of that coordinate between the two keys' values.
-double samplecoord(const std::vector<key>& t, double f, int c)
+double samplecoord(const std::vector<key>& t, double f, int c, std::size_t* from = nullptr)
 {
     if (t.empty()) return 0.0;
     if (f <= t.front().frame) return t.front().pos[c];
     if (f >= t.back().frame) return t.back().pos[c];
-    std::size_t i = 0;
+    std::size_t i = from != nullptr ? *from : 0;
     while (i + 1 < t.size() && t[i + 1].frame <= f) i++;
+    if (from != nullptr) *from = i;
+    if (t[i].pos[c] == t[i + 1].pos[c]) return t[i].pos[c];  // a still span
     double n = static_cast<double>(t[i + 1].frame) - t[i].frame;
     double r = curveat(t[i + 1], 127.0 * (f - t[i].frame) / n, c + 1);
     return static_cast<double>(t[i].pos[c]) * (1.0 - r) + static_cast<double>(t[i + 1].pos[c]) * r;
@@ -1003,12 +1008,13 @@ std::string printname(const std::string& sjis)
     return utf8.data();
 }
 
-// Distance between two tracks' positions at frame f.
-double posdistance(const std::vector<key>& a, const std::vector<key>& b, double f)
+// Distance between two tracks' positions at frame f; ia, ib as sample's from.
+double posdistance(const std::vector<key>& a, const std::vector<key>& b, double f, std::size_t* ia,
+                   std::size_t* ib)
 {
     double sum = 0.0;
     for (int c = 0; c < 3; c++) {
-        double d = samplecoord(a, f, c) - samplecoord(b, f, c);
+        double d = samplecoord(a, f, c, ia) - samplecoord(b, f, c, ib);
         sum += d * d;
     }
     return std::sqrt(sum);
@@ -1059,10 +1065,11 @@ int runsame(int argc, char** argv)
         std::vector<double> angles;
         double maxang = 0.0, maxpos = 0.0;
         long maxat = 0, posat = 0;
+        std::size_t ia = 0, ib = 0;
         for (long f = 0; f <= last; f++) {
             const double fd = static_cast<double>(f);
-            double ang = angle(sample(a, fd), sample(b, fd));
-            double pos = posdistance(a, b, fd);
+            double ang = angle(sample(a, fd, &ia), sample(b, fd, &ib));
+            double pos = posdistance(a, b, fd, &ia, &ib);
             angles.push_back(ang);
             if (ang > maxang) {
                 maxang = ang;

@@ -119,6 +119,17 @@ std::vector<vmdbone> keysof(const vmdcontent& v, const char* name)
     return out;
 }
 
+// The offset of the first left-arm key in a VMD image (its bone keys begin at 54,
+// 111 bytes each); past the end when there is none.
+std::size_t firstleftarmkey(const std::string& bytes)
+{
+    const std::string leftarm = "左腕"_sj;
+    std::size_t at = 54;
+    while (at + 111 <= bytes.size() && bytes.compare(at, leftarm.size() + 1, leftarm.c_str(), leftarm.size() + 1) != 0)
+        at += 111;
+    return at;
+}
+
 class TwistTool : public testing::Test {
 protected:
     void SetUp() override { dir = makescratchdir(); }
@@ -279,14 +290,31 @@ TEST_F(TwistTool, InsertsKeysAloneAndChecksThem)
     ran check = run("twisttool checkins " + dance + " " + out);
     EXPECT_EQ(check.status, 0) << check.out;
     const std::vector<std::string> bones = {
-        "checkins LeftArm: inkeys=422 outkeys=437 added=15 maxdist=7.7e-02 at 194",
+        "checkins LeftArm: inkeys=422 outkeys=437 added=15 maxdist=8.6e-04 at 193",
         "checkins RightArm: inkeys=481 outkeys=500 added=19 maxdist=3.0e-06 at 248",
-        "checkins LeftElbow: inkeys=433 outkeys=532 added=99 maxdist=5.9e-02 at 2123",
-        "checkins RightElbow: inkeys=465 outkeys=602 added=137 maxdist=5.9e-02 at 505",
+        "checkins LeftElbow: inkeys=433 outkeys=532 added=99 maxdist=6.3e-04 at 2313",
+        "checkins RightElbow: inkeys=465 outkeys=602 added=137 maxdist=2.3e-04 at 504",
     };
     EXPECT_EQ(lineswith(check.out, "checkins "), bones);
-    EXPECT_EQ(lineswith(check.out, "far ").size(), 10u) << check.out;
+    // An added key off the motion by more than 3e-3 (about 0.35 degrees) is a fault.
+    for (const std::string& far : lineswith(check.out, "far ")) {
+        double dist = 1;
+        std::sscanf(far.c_str() + far.find("dist=") + 5, "%lf", &dist);
+        EXPECT_LE(dist, 3e-3) << far;
+    }
     EXPECT_EQ(lineswith(check.out, "checkins:"), std::vector<std::string>{"checkins: OK"});
+
+    // Every frame of every bone moves as before.
+    ran same = run("twisttool same " + dance + " " + out);
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(lineswith(same.out, "same:"), std::vector<std::string>{"same: OK"});
+    for (const char* bone : {"左腕", "右腕", "左ひじ", "右ひじ"}) {
+        std::vector<std::string> line = lineswith(same.out, std::string("same ") + bone + ":");
+        ASSERT_EQ(line.size(), 1u) << bone;
+        double maxang = 1;
+        std::sscanf(line[0].c_str() + line[0].find("maxang=") + 7, "%lf", &maxang);
+        EXPECT_LE(maxang, 0.35) << line[0];
+    }
 
     ran loose = run("twisttool ins --ea 5 " + dance + " " + out);
     ASSERT_EQ(loose.status, 0) << loose.out;
@@ -296,10 +324,7 @@ TEST_F(TwistTool, InsertsKeysAloneAndChecksThem)
 
     // The dance with the x of one left-arm rotation changed.
     std::string bytes = readfile(dance);
-    const std::string leftarm = "左腕"_sj;
-    std::size_t at = 54;
-    while (at + 111 <= bytes.size() && bytes.compare(at, leftarm.size() + 1, leftarm.c_str(), leftarm.size() + 1) != 0)
-        at += 111;
+    const std::size_t at = firstleftarmkey(bytes);
     ASSERT_LE(at + 111, bytes.size());
     bytes[at + 31] = static_cast<char>(bytes[at + 31] ^ 0x40);
     const std::string changed = dir + "/changed.vmd";
@@ -309,6 +334,62 @@ TEST_F(TwistTool, InsertsKeysAloneAndChecksThem)
     EXPECT_EQ(lineswith(refused.out, "checkins:"),
               std::vector<std::string>{"checkins: FAIL LeftArm IN key rotation changed at " +
                                        std::to_string(le32(bytes, at + 15))});
+}
+
+// The motion comparison: a changed key fails it at that key, a named bone limits it,
+// and a tolerance loosens it; position changes count as well.
+TEST_F(TwistTool, SameComparesEveryFrame)
+{
+    std::string bytes = readfile(dance);
+    const std::size_t at = firstleftarmkey(bytes);
+    ASSERT_LE(at + 111, bytes.size());
+    const std::string frame = std::to_string(le32(bytes, at + 15));
+    std::string turned = bytes;
+    turned[at + 33] = static_cast<char>(turned[at + 33] ^ 0x40);  // the rotation's x: its top mantissa bit
+    const std::string changed = dir + "/changed.vmd";
+    writefile(changed, turned);
+
+    ran self = run("twisttool same " + dance + " " + dance);
+    EXPECT_EQ(self.status, 0) << self.out;
+    EXPECT_NE(self.out.find("same 左腕: frames=2810 maxang=0.0000 "), std::string::npos) << self.out;
+
+    ran fail = run("twisttool same " + dance + " " + changed);
+    EXPECT_EQ(fail.status, 1) << fail.out;
+    std::vector<std::string> verdict = lineswith(fail.out, "same:");
+    ASSERT_EQ(verdict.size(), 1u) << fail.out;
+    EXPECT_EQ(verdict[0].rfind("same: FAIL 左腕 angle ", 0), 0u) << verdict[0];
+    EXPECT_EQ(verdict[0].substr(verdict[0].rfind(" at ")), " at " + frame);
+
+    ran named = run("twisttool same --bone 右腕 --bone 左ひじ " + dance + " " + changed);
+    EXPECT_EQ(named.status, 0) << named.out;
+    EXPECT_EQ(lineswith(named.out, "same ").size(), 2u) << named.out;
+    ran loose = run("twisttool same --tol 90 --bone 左腕 " + dance + " " + changed);
+    EXPECT_EQ(loose.status, 0) << loose.out;
+    ran missing = run("twisttool same --bone 無い " + dance + " " + changed);
+    EXPECT_EQ(missing.status, 1) << missing.out;
+    EXPECT_EQ(lineswith(missing.out, "same:"), std::vector<std::string>{"same: FAIL 無い not in both files"});
+
+    std::string moved = bytes;
+    moved[at + 22] = static_cast<char>(moved[at + 22] ^ 0x40);  // the position's x: its top exponent bit
+    writefile(changed, moved);
+    ran pos = run("twisttool same --tol 180 --bone 左腕 " + dance + " " + changed);
+    EXPECT_EQ(pos.status, 1) << pos.out;
+    EXPECT_EQ(lineswith(pos.out, "same: FAIL 左腕 position ").size(), 1u) << pos.out;
+}
+
+// Every arm-chain bone gets a key at every key frame of every other one: the motion
+// stays within 0.35 degrees everywhere.
+TEST_F(TwistTool, AligningTheArmChainKeepsTheMotion)
+{
+    const std::string out = dir + "/align.vmd";
+    ran align = run("twisttool align " + dance + " " + out, true);
+    ASSERT_EQ(align.status, 0) << align.out;
+    std::vector<std::string> counts = lineswith(align.out, "twisttool: Left");
+    ASSERT_EQ(counts.size(), 6u) << align.out;
+    for (const std::string& line : counts) EXPECT_NE(line.find(" 598 keys, "), std::string::npos) << line;
+    ran same = run("twisttool same " + dance + " " + out);
+    EXPECT_EQ(same.status, 0) << same.out;
+    EXPECT_EQ(lineswith(same.out, "same:"), std::vector<std::string>{"same: OK"});
 }
 
 // The separation with key insertion before the arm and the elbow splits: the same
@@ -341,7 +422,13 @@ TEST_F(TwistTool, SeparatesWithKeyInsertion)
     ASSERT_EQ(pairs.size(), 5u) << check.out;
     const char* labels[4] = {"check LA: keys=437 added=15 ", "check RA: keys=500 added=19 ",
                              "check LH: keys=532 added=99 ", "check RH: keys=602 added=137 "};
-    for (std::size_t i = 0; i < 4; i++) EXPECT_EQ(pairs[i].rfind(labels[i], 0), 0u) << pairs[i];
+    for (std::size_t i = 0; i < 4; i++) {
+        EXPECT_EQ(pairs[i].rfind(labels[i], 0), 0u) << pairs[i];
+        // The split itself strays between keys; the inserted keys add only rounding.
+        double maxerr = 180;
+        std::sscanf(pairs[i].c_str() + pairs[i].find("maxerr=") + 7, "%lf", &maxerr);
+        EXPECT_LE(maxerr, 6.0) << pairs[i];
+    }
     EXPECT_EQ(pairs[4], "check others: equal");
     EXPECT_EQ(lineswith(check.out, "check:"), std::vector<std::string>{"check: OK"});
 }
@@ -349,7 +436,9 @@ TEST_F(TwistTool, SeparatesWithKeyInsertion)
 TEST_F(TwistTool, RefusesBadArguments)
 {
     for (const char* args : {"", "sep", "sep a.vmd", "check -D 1 a.vmd b.vmd", "mix a.vmd b.vmd", "ins a.vmd",
-                             "ins --ai a.vmd b.vmd", "sep --ea x a.vmd b.vmd", "checkins --axes f a.vmd b.vmd"}) {
+                             "ins --ai a.vmd b.vmd", "sep --ea x a.vmd b.vmd", "checkins --axes f a.vmd b.vmd",
+                             "align -D 1 a.vmd b.vmd", "same a.vmd", "same --tol x a.vmd b.vmd",
+                             "same --bone a.vmd b.vmd"}) {
         ran r = run(std::string("twisttool ") + args);
         EXPECT_EQ(r.status, 2) << args;
     }
