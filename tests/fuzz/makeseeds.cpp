@@ -1,7 +1,7 @@
 // fuzz_makeseeds SOURCEDIR [--check]
 // Makes the seed inputs and dictionaries of the fuzz targets under
 // SOURCEDIR/tests/fuzz/ from the sample motions of SOURCEDIR/tests/data/ and from
-// the test VMD builder. With --check it writes nothing and exits 1 when a seed
+// the test VMD and PMX builders. With --check it writes nothing and exits 1 when a seed
 // folder or dictionary differs from what it would write.
 #include <cstdio>
 #include <cstring>
@@ -13,6 +13,7 @@
 
 #include "motion/motion.h"
 #include "support/support.h"
+#include "tests/learnpose/pmxbuilder.h"
 #include "tests/motion/vmdbuilder.h"
 
 namespace {
@@ -273,6 +274,49 @@ void poseseeds()
          "Type=\"\"\nRF= -3e38 3e38 0\nRFT= 3e38 -3e38 0\n");
 }
 
+// ---- PMX seeds ----
+
+void pmxseeds(const fs::path& data)
+{
+    const std::string t = "fuzz_pmxread";
+    seed(t, "bone_flag_test.pmx", readbytes(data / "babylon-mmd-tests/bone_flag_test.pmx"));
+    for (const auto& [name, model] : pmxbuild::models()) seed(t, name, pmxbuild::bytes(model));
+
+    // Cut inside the model name, inside the fixed axis of the first twist bone and
+    // inside the morphs of the 2.1 model.
+    const pmxbuild::file model = pmxbuild::twistmodel();
+    const std::string full = pmxbuild::bytes(model);
+    seed(t, "cut_in_name.pmx", full.substr(0, 17 + 4 + 4 + 7));
+    pmxbuild::file upto = model;
+    upto.bones.resize(3);
+    upto.morphs.clear();
+    upto.frames.clear();
+    upto.rigidbodies = upto.joints = 0;
+    seed(t, "cut_in_twist_axis.pmx", full.substr(0, pmxbuild::bytes(upto).size() - 16 - 6));
+    const std::string utf8 = pmxbuild::bytes(pmxbuild::models()[1].second);
+    seed(t, "cut_in_morphs.pmx", utf8.substr(0, utf8.size() * 2 / 3));
+
+    // Odd sizes: an index size of 3, UTF-16 texts of odd byte length, ten header
+    // bytes, and a name whose 20th Shift-JIS byte leads a pair.
+    pmxbuild::file odd = model;
+    odd.sizes[3] = 3;
+    seed(t, "bone_index_size_3.pmx", pmxbuild::bytes(odd));
+    odd = model;
+    odd.english = pmxbuild::text::bytes(std::string("a\0b\0c", 5));
+    odd.bones[2].japanese = pmxbuild::text::bytes(pmxbuild::utf16le("左腕捩") + "x");
+    odd.bones[3].english = pmxbuild::text::bytes("wrist twist_L");
+    seed(t, "odd_texts.pmx", pmxbuild::bytes(odd));
+    odd = model;
+    odd.headercount = 10;
+    odd.extraheader = "\x01\x02";
+    seed(t, "header_count_10.pmx", pmxbuild::bytes(odd));
+    odd = pmxbuild::models()[1].second;
+    odd.english = "";
+    odd.japanese = "1234567890123456789あb";
+    odd.trailer = std::string(40, '\xAB');
+    seed(t, "long_name_trailer.pmx", pmxbuild::bytes(odd));
+}
+
 // ---- Dictionaries ----
 
 std::string escaped(const std::string& s)
@@ -376,8 +420,33 @@ std::vector<std::string> poseentries()
     return e;
 }
 
+std::vector<std::string> pmxentries()
+{
+    std::vector<std::string> e = {"PMX ", "PMX", f32(2.0f), f32(2.1f), std::string("\x08\x00\x00", 3),
+                                  std::string("\x08\x01\x04\x04\x04\x04\x04\x04\x04", 9)};
+    for (std::int32_t v : {0, 1, 3, 6, 0x7FFFFFFF, static_cast<std::int32_t>(0x80000000u), -1}) e.push_back(le32(v));
+    // Bone flags: tail index, IK, inherited rotation and move, fixed axis, local axes, external parent.
+    for (int flags : {0x0001, 0x0020, 0x0100, 0x0200, 0x0400, 0x0401, 0x0800, 0x2000, 0xFFFF}) {
+        std::string w;
+        pmxbuild::putshort(w, flags);
+        e.push_back(w);
+    }
+    for (const char* name : {"左腕捩", "左手捩", "右腕捩", "右手捩", "左手首", "左目", "上半身２"}) {
+        e.emplace_back(name);
+        e.push_back(pmxbuild::utf16le(name));
+    }
+    for (const char* name : {"arm twist_L", "wrist twist_L", "arm twist_R", "wrist twist_R"}) {
+        e.emplace_back(name);
+        e.push_back(pmxbuild::utf16le(name));
+    }
+    return e;
+}
+
 void dictionaries()
 {
+    outputs["dict/fuzz_pmxread.dict"] =
+        dictionary("PMX models: magic, versions, header bytes, counts, bone flags, twist and standard bone names",
+                   pmxentries());
     const std::vector<std::string> vmd = vmdentries();
     outputs["dict/fuzz_vmdread.dict"] = dictionary("VMD reader: header, counts, floats, bone names (Shift-JIS)", vmd);
     outputs["dict/fuzz_vmdappend.dict"] = dictionary("VMD append: header, counts, floats, bone names (Shift-JIS)", vmd);
@@ -404,6 +473,7 @@ int main(int argc, char** argv)
     appendseeds(data);
     setupseeds();
     poseseeds();
+    pmxseeds(data);
     dictionaries();
 
     int differences = 0;
@@ -413,7 +483,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "differs from the generator: %s\n", name.c_str());
             differences++;
         }
-        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile", "fuzz_posefile"}) {
+        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile", "fuzz_posefile", "fuzz_pmxread"}) {
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(fuzz / "seeds" / target, ec)) {
                 std::string name = "seeds/" + std::string(target) + "/" + entry.path().filename().string();
