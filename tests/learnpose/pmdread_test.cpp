@@ -363,12 +363,20 @@ TEST_F(PmxRead, PoseWriterWritesTheStandardBones)
     EXPECT_EQ(countentries(dir), 2);  // model.pmx and pose.ini
 }
 
-TEST_F(PmxRead, PmxinfoPrintsTheSampleModel)
+TEST_F(PmxRead, ToolsWriteAndPrintTheModels)
 {
-    const std::string out = runcapture("LC_ALL=C '" + testbinfolder() + "pmxinfo' '" TESTDATA
-                                       "/babylon-mmd-tests/bone_flag_test.pmx'");
-    EXPECT_EQ(out, "Reading from: " TESTDATA "/babylon-mmd-tests/bone_flag_test.pmx \nPMX Ver 2.00 \n"
-                   "0 Vertices.\n0 Surfaces.\n0 Textures.\n0 Materials.\n3 Bones.\n0 Morphs.\n2 Frames.\n"
-                   "0 Rigid-bodies.\n0 Joints.\nOK. \nPMX 2.0: correctly read-in: OK. \ndone. \n\n"
-                   "pmxinfo: result=0 name=- LA=- LH=- RA=- RH=-\n");
+    const std::string bin = testbinfolder();
+    EXPECT_EQ(std::system(("'" + bin + "pmxmake' '" + dir + "/m'").c_str()), 0);
+    for (const auto& [name, model] : pmxbuild::models()) EXPECT_EQ(readfile(dir + "/m/" + name), pmxbuild::bytes(model));
+    const std::string out = runcapture("LC_ALL=C '" + bin + "pmxinfo' -D 0 -w '" + dir + "/m/no_rh.pmx'");
+    EXPECT_NE(out.find("\npmxinfo: result=0 name=74 65 73 74 6D 6F 64 65 6C LA=0.8,-0.6,0 LH=2,0,0 RA=-0.8,-0.6,0 RH=-\n"),
+              std::string::npos)
+        << out;
+
+    const std::string sample = runcapture("LC_ALL=C '" + bin + "pmxinfo' '" TESTDATA
+                                          "/babylon-mmd-tests/bone_flag_test.pmx'");
+    EXPECT_EQ(sample, "Reading from: " TESTDATA "/babylon-mmd-tests/bone_flag_test.pmx \nPMX Ver 2.00 \n"
+                      "0 Vertices.\n0 Surfaces.\n0 Textures.\n0 Materials.\n3 Bones.\n0 Morphs.\n2 Frames.\n"
+                      "0 Rigid-bodies.\n0 Joints.\nOK. \nPMX 2.0: correctly read-in: OK. \ndone. \n\n"
+                      "pmxinfo: result=0 name=- LA=- LH=- RA=- RH=-\n");
 }
