@@ -144,6 +144,20 @@ int plat_openread16(const char16_t* path, int* fd)
     return 0;
 }
 
+int plat_samefile(const char* a, const char* b)
+{
+    struct stat sa, sb;
+    if (stat(a, &sa) != 0 || stat(b, &sb) != 0) return 0;
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino ? 1 : 0;
+}
+
+int plat_samefile16(const char16_t* a, const char16_t* b)
+{
+    char na[pathcap], nb[pathcap];
+    if (narrowpath(a, na) != 0 || narrowpath(b, nb) != 0) return 0;
+    return plat_samefile(na, nb);
+}
+
 int plat_read(int fd, void* buf, int n)
 {
     ssize_t got;

@@ -44,6 +44,12 @@ int plat_utf16toutf8(const char16_t* src, char* dst, std::size_t cap);
 std::FILE* plat_fopenread(const char* path);
 int plat_openread16(const char16_t* path, int* fd);
 
+// Whether two paths name one existing file: the same device and inode, symbolic
+// links followed, so a link or another spelling of the path counts as the same file.
+// 1 when they do; 0 when they do not or either cannot be examined (a missing file).
+int plat_samefile(const char* a, const char* b);
+int plat_samefile16(const char16_t* a, const char16_t* b);
+
 // Descriptor I/O, retried on EINTR. plat_read returns the count (0 at the end) or -1.
 // plat_write writes everything (continuing short writes) and returns n, or -1.
 int plat_read(int fd, void* buf, int n);
