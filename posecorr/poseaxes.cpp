@@ -32,7 +32,8 @@ int posetwistaxisfill()
     };
     for (int k = 0; k < 4; k++) {
         const handover& h = axes[k];
-        const bool given = *h.keygiven != 0 || (k == 0 && trgmodelVRM != 0);  // a VRM target always has its left arm axis
+        // A VRM target always has its left arm axis (its default when the key is missing).
+        const bool given = *h.keygiven != 0 || (k == 0 && trgmodelVRM != 0);
         if (*h.set != 0 || !given) continue;
         *h.axis = quat{h.target->x, h.target->y, h.target->z, 0.0f};
         *h.set = 0xFF;

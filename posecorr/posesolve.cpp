@@ -23,10 +23,17 @@ struct side {
     float angleR;
     quat* rest;    // posesolved.restS or restT
     quat* twist;   // posesolved.twistS or twistT
-
-    bool has(int joint) const { return d->given[joint] != 0; }
-    const quat& at(int joint) const { return d->joints[joint]; }
 };
+
+bool has(const side& s, int joint)
+{
+    return s.d->given[joint] != 0;
+}
+
+const quat& at(const side& s, int joint)
+{
+    return s.d->joints[joint];
+}
 
 float anglefrom(float degrees)
 {
@@ -65,7 +72,7 @@ void align(quat* out, quat* source, quat* target)
 
 bool bothhave(const side& s, const side& t, int a, int b)
 {
-    return s.has(a) && s.has(b) && t.has(a) && t.has(b);
+    return has(s, a) && has(s, b) && has(t, a) && has(t, b);
 }
 
 // ---- Twist axes ----
@@ -86,14 +93,14 @@ constexpr twistdef twistdefs[posetwistcount] = {
 // (never-read joints are zero). Keys and joints enter with x >= 0.
 void twistaxis(quat* out, const side& s, const twistdef& t)
 {
-    if (s.has(t.key)) {
-        vecset3(out, s.at(t.key).x, s.at(t.key).y, s.at(t.key).z);
+    if (has(s, t.key)) {
+        vecset3(out, at(s, t.key).x, at(s, t.key).y, at(s, t.key).z);
         if (out->x < 0.0f) negate3(out);
     } else if (s.vrm) {
         const double a = static_cast<double>(t.left ? s.angleL : s.angleR);
         vecset3(out, static_cast<float>(std::cos(a)), static_cast<float>(t.left ? -std::sin(a) : std::sin(a)), 0.0f);
     } else {
-        vecsub(out, &s.at(t.end), &s.at(t.start));
+        vecsub(out, &at(s, t.end), &at(s, t.start));
         vecnormalize(out);
         if (out->x < 0.0f) negate3(out);
     }
@@ -124,9 +131,9 @@ const armdef rightarm = {false, "Right", pjRSL, pjRUA, pjRAT, pjRLA, pjRWT, pjRW
 // a VRM side's direction is then turned. False when the side gives neither.
 bool limbdirection(quat* out, const side& s, const armdef& a, int from, int to, int twistkey, int axis)
 {
-    if (s.has(to) && s.has(from)) {
-        vecsub(out, &s.at(to), &s.at(from));
-    } else if (s.has(twistkey) || s.vrm) {
+    if (has(s, to) && has(s, from)) {
+        vecsub(out, &at(s, to), &at(s, from));
+    } else if (has(s, twistkey) || s.vrm) {
         vecset3(out, s.twist[axis].x, s.twist[axis].y, s.twist[axis].z);
         if (!a.left) negate3(out);
     } else {
@@ -140,8 +147,8 @@ void armchain(const armdef& a, side& s, side& t)
 {
     quat* corr = posesolved.corr;
     if (*a.gshoulder != 0 && s.d->modelPMX != 0 && t.d->modelPMX != 0 && bothhave(s, t, a.shoulder, a.upper)) {
-        vecsub(&s.rest[a.bshoulder], &s.at(a.upper), &s.at(a.shoulder));
-        vecsub(&t.rest[a.bshoulder], &t.at(a.upper), &t.at(a.shoulder));
+        vecsub(&s.rest[a.bshoulder], &at(s, a.upper), &at(s, a.shoulder));
+        vecsub(&t.rest[a.bshoulder], &at(t, a.upper), &at(t, a.shoulder));
         align(&corr[a.bshoulder], &s.rest[a.bshoulder], &t.rest[a.bshoulder]);
     } else {
         corr[a.bshoulder] = identity;
@@ -183,7 +190,7 @@ void armchain(const armdef& a, side& s, side& t)
             tip = a.middle;
         if (tip >= 0) {
             for (side* v : {&s, &t}) {
-                vecsub(&v->rest[a.bwrist], &v->at(tip), &v->at(a.wrist));
+                vecsub(&v->rest[a.bwrist], &at(*v, tip), &at(*v, a.wrist));
                 if (v->vrm) vrmturn(&v->rest[a.bwrist], *v, a.left);
             }
             align(&corr[a.bwrist], &s.rest[a.bwrist], &t.rest[a.bwrist]);
@@ -213,8 +220,8 @@ const legdef legs[2] = {
 // The bone from joint `from` to joint `to` on both sides, aligned into its correction.
 void alignpair(int bone, int from, int to, side& s, side& t)
 {
-    vecsub(&s.rest[bone], &s.at(to), &s.at(from));
-    vecsub(&t.rest[bone], &t.at(to), &t.at(from));
+    vecsub(&s.rest[bone], &at(s, to), &at(s, from));
+    vecsub(&t.rest[bone], &at(t, to), &at(t, from));
     align(&posesolved.corr[bone], &s.rest[bone], &t.rest[bone]);
 }
 
@@ -275,7 +282,8 @@ const handdef lefthand = {
      {pjLMP, pjLMI, pjLMD, pjLMT, pbLeftMiddle1, &PoseCorrectionFingerLeftMiddle},
      {pjLRP, pjLRI, pjLRD, pjLRT, pbLeftRing1, &PoseCorrectionFingerLeftRing},
      {pjLLP, pjLLI, pjLLD, pjLLT, pbLeftLittle1, &PoseCorrectionFingerLeftLittle}},
-    &PoseCorrectionLeftThumbZero, &ForceLeftThumbZeroAddRotX, &ForceLeftThumbZeroAddRotY, &ForceLeftThumbZeroAddRotZ,
+    &PoseCorrectionLeftThumbZero,
+    &ForceLeftThumbZeroAddRotX, &ForceLeftThumbZeroAddRotY, &ForceLeftThumbZeroAddRotZ,
 };
 const handdef righthand = {
     false, pjRW, pbRightWrist,
@@ -284,47 +292,52 @@ const handdef righthand = {
      {pjRMP, pjRMI, pjRMD, pjRMT, pbRightMiddle1, &PoseCorrectionFingerRightMiddle},
      {pjRRP, pjRRI, pjRRD, pjRRT, pbRightRing1, &PoseCorrectionFingerRightRing},
      {pjRLP, pjRLI, pjRLD, pjRLT, pbRightLittle1, &PoseCorrectionFingerRightLittle}},
-    &PoseCorrectionRightThumbZero, &ForceRightThumbZeroAddRotX, &ForceRightThumbZeroAddRotY, &ForceRightThumbZeroAddRotZ,
+    &PoseCorrectionRightThumbZero,
+    &ForceRightThumbZeroAddRotX, &ForceRightThumbZeroAddRotY, &ForceRightThumbZeroAddRotZ,
 };
 
 // The plausibility test of one finger: per side its average segment length (none
 // without a given pair) and a reject flag that stays set for the rest of the finger.
 struct fingercheck {
-    bool hasavg[2] = {false, false};
-    float avg[2] = {0.0f, 0.0f};
-    bool rejected[2] = {false, false};
-
-    fingercheck(const fingerdef& f, int wrist, const side* sides[2])
-    {
-        const int pairs[3][2] = {{wrist, f.prox}, {f.prox, f.intm}, {f.intm, f.dist}};
-        for (int k = 0; k < 2; k++) {
-            float sum = 0.0f;
-            int n = 0;
-            for (const auto& p : pairs) {
-                if (!sides[k]->has(p[0]) || !sides[k]->has(p[1])) continue;
-                sum += vecdistance(&sides[k]->at(p[0]), &sides[k]->at(p[1]));
-                n++;
-            }
-            hasavg[k] = n > 0;
-            if (n > 0) avg[k] = sum / static_cast<float>(n);
-        }
-    }
-    // Tests the pair just formed; true while no segment of the finger was rejected.
-    bool usable(const quat& source, const quat& target)
-    {
-        const quat* dirs[2] = {&source, &target};
-        for (int k = 0; k < 2; k++)
-            if (hasavg[k] && shortsegment * static_cast<double>(avg[k]) > static_cast<double>(veclength(dirs[k])))
-                rejected[k] = true;
-        return !rejected[0] && !rejected[1];
-    }
+    bool hasavg[2];
+    float avg[2];
+    bool rejected[2];
 };
+
+fingercheck fingercheckstart(const fingerdef& f, int wrist, const side& s, const side& t)
+{
+    fingercheck c{};
+    const int pairs[3][2] = {{wrist, f.prox}, {f.prox, f.intm}, {f.intm, f.dist}};
+    const side* sides[2] = {&s, &t};
+    for (int k = 0; k < 2; k++) {
+        float sum = 0.0f;
+        int n = 0;
+        for (const auto& p : pairs) {
+            if (!has(*sides[k], p[0]) || !has(*sides[k], p[1])) continue;
+            sum += vecdistance(&at(*sides[k], p[0]), &at(*sides[k], p[1]));
+            n++;
+        }
+        c.hasavg[k] = n > 0;
+        if (n > 0) c.avg[k] = sum / static_cast<float>(n);
+    }
+    return c;
+}
+
+// Tests the pair just formed; true while no segment of the finger was rejected.
+bool fingerusable(fingercheck* c, const quat& source, const quat& target)
+{
+    const quat* dirs[2] = {&source, &target};
+    for (int k = 0; k < 2; k++)
+        if (c->hasavg[k] && shortsegment * static_cast<double>(c->avg[k]) > static_cast<double>(veclength(dirs[k])))
+            c->rejected[k] = true;
+    return !c->rejected[0] && !c->rejected[1];
+}
 
 // Forms the bone's pair from joint `from` to joint `to` on both sides, each VRM side turned.
 void formpair(int bone, int from, int to, side& s, side& t, bool left)
 {
     for (side* v : {&s, &t}) {
-        vecsub(&v->rest[bone], &v->at(to), &v->at(from));
+        vecsub(&v->rest[bone], &at(*v, to), &at(*v, from));
         if (v->vrm) vrmturn(&v->rest[bone], *v, left);
     }
 }
@@ -371,8 +384,7 @@ void thumb(const handdef& h, side& s, side& t)
     const int t0 = f.bone1, t1 = f.bone1 + 1, t2 = f.bone1 + 2;
     quat* corr = posesolved.corr;
     const quat wrist = corr[h.bwrist];
-    const side* sides[2] = {&s, &t};
-    fingercheck check(f, h.wrist, sides);
+    fingercheck check = fingercheckstart(f, h.wrist, s, t);
 
     // Thumb 0. `running` is what thumb 1 hangs from: the correction without the extra turn.
     quat running = wrist;
@@ -384,7 +396,7 @@ void thumb(const handdef& h, side& s, side& t)
         bool usable = false;
         if (bothhave(s, t, f.intm, f.prox)) {
             formpair(t0, f.prox, f.intm, s, t, h.left);
-            usable = check.usable(s.rest[t0], t.rest[t0]);
+            usable = fingerusable(&check, s.rest[t0], t.rest[t0]);
         }
         if (!usable && ForceThumbZeroCnv != 0) {
             thumbzerofromangles(&s.rest[t0], s, h.left);
@@ -424,8 +436,7 @@ void thumb(const handdef& h, side& s, side& t)
 void finger(const handdef& h, const fingerdef& f, side& s, side& t)
 {
     quat* corr = posesolved.corr;
-    const side* sides[2] = {&s, &t};
-    fingercheck check(f, h.wrist, sides);
+    fingercheck check = fingercheckstart(f, h.wrist, s, t);
     const int joints[4] = {f.prox, f.intm, f.dist, f.tip};
     for (int seg = 0; seg < 3; seg++) {
         const int bone = f.bone1 + seg;
@@ -436,14 +447,17 @@ void finger(const handdef& h, const fingerdef& f, side& s, side& t)
         if (*f.gate == 0) continue;
         if (bothhave(s, t, joints[seg + 1], joints[seg])) {
             formpair(bone, joints[seg], joints[seg + 1], s, t, h.left);
-            if (check.usable(s.rest[bone], t.rest[bone])) {
+            if (fingerusable(&check, s.rest[bone], t.rest[bone])) {
                 segvalidof(bone) = 0xFF;
                 align(&corr[bone], &s.rest[bone], &t.rest[bone]);
             }
         } else if (seg == 2 && bothhave(s, t, f.dist, f.intm)) {
             // No tip key: segment 2's byte and pair as they stand, and its correction.
             segvalidof(bone) = segvalidof(bone - 1);
-            for (side* v : {&s, &t}) vecset3(&v->rest[bone], v->rest[bone - 1].x, v->rest[bone - 1].y, v->rest[bone - 1].z);
+            for (side* v : {&s, &t}) {
+                const quat& pair2 = v->rest[bone - 1];
+                vecset3(&v->rest[bone], pair2.x, pair2.y, pair2.z);
+            }
         }
     }
 }

@@ -91,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         checkidentity(posesolved.parent[b], "one skeleton on both sides gave a parent correction that is no identity");
     }
     for (const quat& q : posesolved.trunk) checkidentity(q, "a trunk correction is no identity");
-    fuzzcheck(posetwistaxisfill() == 0 && posetwistaxislines(1) == 0, "the twist-axis hand-over gave a result other than 0");
+    fuzzcheck(posetwistaxisfill() == 0 && posetwistaxislines(1) == 0,
+              "the twist-axis hand-over gave a result other than 0");
     return 0;
 }
