@@ -186,3 +186,11 @@ int posecnvtrack(bonekey* keys, int count, const quat* a, const quat* b);
 #define POSE_BONE_CNV(name) int posecnv##name();
 POSE_BONE_LIST(POSE_BONE_CNV)
 #undef POSE_BONE_CNV
+
+// ---- Checks of the limb-chain conversion ----
+
+// outS = vS turned by qS, outT = vT turned by qT (plain products, w of the vectors
+// taken as 0). When any x, y, z component of the two differs by more than 0.01,
+// prints both with the label and returns -1; else 0.
+int chkxaxisdiffer(quat* outS, quat* outT, const quat* vS, const quat* qS, const quat* vT, const quat* qT,
+                   const char* label);
