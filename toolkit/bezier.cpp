@@ -152,12 +152,8 @@ float bezierinterp(float x, float x1, float y1, float x2, float y2)
 
 float bezierslope(float t, float x1, float y1, float x2, float y2)
 {
-    double td = static_cast<double>(t);
-    float u1 = static_cast<float>((1.0 - td) * (1.0 - 3.0 * td));
-    float u2 = static_cast<float>(td * (2.0 - 3.0 * td));
-    float u3 = t * t * t;
-    float dx = static_cast<float>(static_cast<double>(u1 * x1 + u2 * x2) + 127.0 * static_cast<double>(u3));
-    float dy = static_cast<float>(static_cast<double>(u1 * y1 + u2 * y2) + 127.0 * static_cast<double>(u3));
+    float dx = bezierderiv(t, x1, x2);
+    float dy = bezierderiv(t, y1, y2);
     bool negx = dx < 0.0f;
     bool negy = dy < 0.0f;
     dx = std::fabs(dx);
@@ -223,4 +219,25 @@ int beziersplit(double left[4], double right[4], double t, const double cp[4])
         rc |= 2;
     }
     return rc;
+}
+
+float bezierderiv(float t, float p1, float p2)
+{
+    double td = static_cast<double>(t);
+    float u1 = static_cast<float>((1.0 - td) * (1.0 - 3.0 * td));
+    float u2 = static_cast<float>(td * (2.0 - 3.0 * td));
+    float u3 = t * t * t;
+    return static_cast<float>(static_cast<double>(u1 * p1 + u2 * p2) + 127.0 * static_cast<double>(u3));
+}
+
+float bezierderiv2(float t, float p1, float p2)
+{
+    return bezierderiv(t, p1, p2);
+}
+
+float bezierinterpslope(float* slope, float x, float x1, float y1, float x2, float y2)
+{
+    float t = bezierparam(x, x1, x2);
+    *slope = bezierslope(t, x1, y1, x2, y2);
+    return bezierval(t, y1, y2);
 }

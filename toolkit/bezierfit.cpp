@@ -2,6 +2,7 @@
 // pattern search with momentum over the two handle lengths.
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "support/support.h"
 #include "toolkit.h"
@@ -208,4 +209,101 @@ int bezierfit(float* x1, float* y1, float* x2, float* y2, float ka, float kb, in
 {
     int rounds = 0;
     return bezierfitrounds(x1, y1, x2, y2, ka, kb, n, xs, ys, fitmaxrounds, &rounds);
+}
+
+namespace {
+
+constexpr float straightx2 = 109.0f;  // the straight answer of the closed-form fits
+constexpr int closedmaxroots = 4;
+
+// One handle length h sets both control points: P1 = h·u and P2 = (127, 127) - h·v.
+// A sample (xs, ys) at the curve parameter t gives
+//   xs - c = 3t(1 - t)·h·((1 - t)·ux - t·vx),  ys - c = 3t(1 - t)·h·((1 - t)·uy - t·vy)
+// with c = 127(3t² - 2t³); removing h leaves a polynomial of degree 4 in t, whose
+// roots inside (0, 1) with h in [0, 127] are the solutions. Of them the one whose h
+// lies nearest 127/3 is taken.
+int closedfit(float* x1, float* y1, float* x2, float* y2, float ka, float kb, float xs, float ys, float ux, float uy,
+              float vx, float vy)
+{
+    if (std::fabs(static_cast<double>(ka) - 1.0) < 1e-5 && std::fabs(static_cast<double>(kb) - 1.0) < 1e-5) {
+        *x1 = 20.0f;
+        *y1 = 20.0f;
+        *x2 = straightx2;
+        *y2 = straightx2;
+        return 0;
+    }
+    // Polynomials in t, ascending powers: xs - c, ys - c, and the two brackets.
+    const float cx[4] = {xs, 0.0f, -381.0f, 254.0f};
+    const float cy[4] = {ys, 0.0f, -381.0f, 254.0f};
+    const float bx[2] = {ux, -(ux + vx)};
+    const float by[2] = {uy, -(uy + vy)};
+    float k[5] = {0, 0, 0, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        for (int j = 0; j < 2; j++) k[i + j] = k[i + j] + cx[i] * by[j] - cy[i] * bx[j];
+    }
+    std::printf("  closed fit: %g + %g t + %g t^2 + %g t^3 + %g t^4 = 0 \n", static_cast<double>(k[0]),
+                static_cast<double>(k[1]), static_cast<double>(k[2]), static_cast<double>(k[3]),
+                static_cast<double>(k[4]));
+    float roots[closedmaxroots];
+    const int n = solvepoly(roots, 4, k);
+
+    float sols[closedmaxroots], hs[closedmaxroots];
+    int m = 0;
+    for (int i = 0; i < n; i++) {
+        const double t = static_cast<double>(roots[i]);
+        if (!(t > 0.0 && t < 1.0)) continue;
+        const float c = static_cast<float>(127.0 * (3.0 * t * t - 2.0 * t * t * t));
+        const float g = static_cast<float>(3.0 * t * (1.0 - t));
+        const float gx = g * static_cast<float>((1.0 - t) * static_cast<double>(ux) - t * static_cast<double>(vx));
+        const float gy = g * static_cast<float>((1.0 - t) * static_cast<double>(uy) - t * static_cast<double>(vy));
+        // h from the equation with the larger coefficient.
+        const float h = std::fabs(gx) >= std::fabs(gy) ? (xs - c) / gx : (ys - c) / gy;
+        std::printf("  root t=%g  h=%g \n", t, static_cast<double>(h));
+        if (!(static_cast<double>(h) >= 0.0 && static_cast<double>(h) <= 127.0)) continue;
+        sols[m] = roots[i];
+        hs[m] = h;
+        m++;
+    }
+    if (m == 0) {
+        std::printf("Assert: no solution (root). \n");
+        *x1 = 20.0f;
+        *y1 = 20.0f;
+        *x2 = straightx2;
+        *y2 = straightx2;
+        return -1;
+    }
+    if (m > 2) {
+        std::printf("Assert: more than two solution (roots): ");
+        for (int i = 0; i < m; i++) std::printf("%g ", static_cast<double>(sols[i]));
+        std::printf("\n");
+    }
+    int best = 0;
+    for (int i = 1; i < m; i++)
+        if (std::fabs(static_cast<double>(hs[i] - fitstarthandle)) <
+            std::fabs(static_cast<double>(hs[best] - fitstarthandle)))
+            best = i;
+    const float h = hs[best];
+    *x1 = clamp127(h * ux);
+    *y1 = clamp127(h * uy);
+    *x2 = clamp127(static_cast<float>(127.0 - static_cast<double>(h * vx)));
+    *y2 = clamp127(static_cast<float>(127.0 - static_cast<double>(h * vy)));
+    return 0;
+}
+
+}  // namespace
+
+int bezierfit2pt(float* x1, float* y1, float* x2, float* y2, float ka, float kb, float xs, float ys)
+{
+    // The handle rules of bezierfit: lengths along the dominant axis of each slope
+    // (a slope of exactly 1 takes x).
+    const bool steepa = ka > 1.0f;
+    const bool steepb = kb > 1.0f;
+    return closedfit(x1, y1, x2, y2, ka, kb, xs, ys, steepa ? 1.0f / ka : 1.0f, steepa ? 1.0f : ka,
+                     steepb ? 1.0f / kb : 1.0f, steepb ? 1.0f : kb);
+}
+
+int bezierfit2ptb(float* x1, float* y1, float* x2, float* y2, float ka, float kb, float xs, float ys)
+{
+    // Lengths along x whatever the slopes.
+    return closedfit(x1, y1, x2, y2, ka, kb, xs, ys, 1.0f, ka, 1.0f, kb);
 }

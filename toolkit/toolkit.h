@@ -124,6 +124,11 @@ float bezierinterp(float x, float x1, float y1, float x2, float y2);  // y at th
 // likewise: 255 when |dy| > 127|dx|, 1 when both are below 1e-7, else |dy|/|dx|; its
 // sign is that of dx times that of dy. The t³ (not t²) inside a span is on purpose.
 float bezierslope(float t, float x1, float y1, float x2, float y2);
+// One coordinate's slope term of bezierslope: (1-t)(1-3t)·p1 + t(2-3t)·p2 + 127t³.
+float bezierderiv(float t, float p1, float p2);
+float bezierderiv2(float t, float p1, float p2);  // the same as bezierderiv
+// bezierinterp, with *slope = bezierslope at the same parameter.
+float bezierinterpslope(float* slope, float x, float x1, float y1, float x2, float y2);
 // The true slope dy/dx of the curve at t, in double (derivative terms with t², so
 // inside a span it differs from bezierslope), with bezierslope's cases: 255 when
 // |dy| > 127|dx|, 1 when both are below 1e-7, the sign that of dx times that of dy.
@@ -150,6 +155,16 @@ int bezierfit(float* x1, float* y1, float* x2, float* y2, float ka, float kb, in
 // For tests, which cannot see the search otherwise.
 int bezierfitrounds(float* x1, float* y1, float* x2, float* y2, float ka, float kb, int n, const float* xs,
                     const float* ys, int maxrounds, int* rounds);
+// Closed-form fits through one sample (xs, ys) inside the square with the end
+// slopes ka, kb and one handle length h at both ends: bezierfit2pt sets the points
+// by bezierfit's handle rules, bezierfit2ptb by lengths along x whatever the
+// slopes, P1 = (h, h·ka), P2 = (127 - h, 127 - h·kb). Of the parameters t in (0, 1)
+// whose h lies in [0, 127] the one with h nearest 127/3 is taken; the points are
+// clamped to [0, 127]. Returns 0, or -1 after a message with (20, 20, 109, 109)
+// when there is none. Both slopes within 1e-5 of 1 give (20, 20, 109, 109) at
+// once. Prints the polynomial and its roots.
+int bezierfit2pt(float* x1, float* y1, float* x2, float* y2, float ka, float kb, float xs, float ys);
+int bezierfit2ptb(float* x1, float* y1, float* x2, float* y2, float ka, float kb, float xs, float ys);
 
 // Operations on one bone track, given as its key array, its key count (by address
 // where it changes) and its flag array (one byte per key: 0xFF read from the file,
