@@ -24,3 +24,19 @@ int checkblockmem(const char* fn);
 
 // The conversion range test, on frames taken as unsigned 32-bit numbers.
 bool inconvrange(std::int32_t frame);
+
+// Little-endian fields of a record read or written in one piece.
+inline std::uint32_t getle32(const std::uint8_t* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+inline std::uint8_t* putle32(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+    p[2] = static_cast<std::uint8_t>(v >> 16);
+    p[3] = static_cast<std::uint8_t>(v >> 24);
+    return p + 4;
+}

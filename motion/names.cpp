@@ -15,6 +15,7 @@ void checkinterp(const std::uint8_t* bz)
     ref[2] = bz[32];
     ref[3] = bz[33];
     for (int r = 1; r <= 3; r++) {
+        if (std::memcmp(bz + 16 * r, ref + r, static_cast<std::size_t>(16 - r)) == 0) continue;  // the usual case
         for (int j = 0; j + r <= 15; j++) {
             int b = 16 * r + j;
             if (bz[b] == ref[j + r]) continue;

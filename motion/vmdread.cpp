@@ -1,4 +1,5 @@
 // Reading a VMD file into the stores.
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,11 +36,21 @@ void countline(std::int32_t n, const char* one, const char* many)
     std::printf(n <= 1 ? one : many, static_cast<int>(n));
 }
 
-// n name bytes into a buffer of n + 1; when none is NUL the last byte becomes NUL.
-// Bytes after the first NUL are cleared, so nothing stale reaches an output.
-void readname(char* buf, int n)
+std::int32_t getint(const std::uint8_t* p)
 {
-    for (int k = 0; k < n; k++) buf[k] = static_cast<char>(rfgetbyte());
+    return static_cast<std::int32_t>(getle32(p));
+}
+
+float getfloat(const std::uint8_t* p)
+{
+    return std::bit_cast<float>(getle32(p));
+}
+
+// n name bytes of a record into a buffer of n + 1; when none is NUL the last byte
+// becomes NUL. Bytes after the first NUL are cleared, so nothing stale reaches an output.
+void takename(char* buf, const std::uint8_t* src, int n)
+{
+    std::memcpy(buf, src, static_cast<std::size_t>(n));
     buf[n] = '\0';
     bool cleared = false;
     for (int k = 0; k <= n; k++) {
@@ -57,10 +68,34 @@ int lightlevel(float c)
     return static_cast<int>(v);
 }
 
+// Said once when the file ends inside the bone section: the keys before the cut are
+// kept and the load goes on as for a file that ends there.
+void cutline(std::int32_t complete, std::int32_t n)
+{
+    std::printf(japaneseuser != 0 && sjisconsole != 0
+                    ? " 注意: ファイルが途中で終わっています (ボーン %ld / %ld). \n"_sj
+                    : " Attn: the file ended after %ld of %ld bone keys. \n",
+                static_cast<long>(complete), static_cast<long>(n));
+}
+
 void droppedline(std::int64_t dropped, const char* section, std::int64_t limit)
 {
     std::printf("Err: %ld %s key(s) over the limit of %ld were dropped. \n", static_cast<long>(dropped), section,
                 static_cast<long>(limit));
+}
+
+// Clears n flag bytes, writing only the pieces that hold a set byte: memory that was
+// never written is read as zeros and left as it is, which spares a fresh process
+// from taking up every track's flag pages on its first load.
+void clearflags(std::uint8_t* flags, std::size_t n)
+{
+    constexpr std::size_t piece = 4096;
+    for (std::size_t at = 0; at < n; at += piece) {
+        std::size_t len = n - at < piece ? n - at : piece;
+        std::uint8_t any = 0;
+        for (std::size_t k = 0; k < len; k++) any |= flags[at + k];
+        if (any != 0) std::memset(flags + at, 0, len);
+    }
 }
 
 // The state a fresh load starts from.
@@ -74,7 +109,7 @@ void resetstores()
         track.count = 0;
         bool keepflags = t == tkUpperBody;
         for (trackid tw : twists) keepflags = keepflags || t == tw;
-        if (!keepflags) std::memset(track.flags, 0, sizeof track.flags);
+        if (!keepflags) clearflags(track.flags, sizeof track.flags);
         track.moved = 0;
         track.reccnt = 0;
         bool keepname = t == tkUpperBody3;
@@ -128,26 +163,23 @@ void readmodelname()
     std::memcpy(lastmotionmodelname, motionmodelname, modelnamesize);
 }
 
-// Bone records; 0, or 2 when keys had to be dropped.
-int readbones(std::int32_t n)
+// Bone records; 0, or 2 when keys had to be dropped. *complete gets the number of
+// records read whole: a record cut short by the end of the file ends the section.
+int readbones(std::int32_t n, std::int32_t* complete)
 {
     std::int64_t dropped = 0;
     bool nomemory = false;
+    *complete = 0;
     for (std::int32_t b = 1; b <= n; b++) {
+        std::uint8_t rec[vmdbonebytes];  // name 0-14, frame 15, position 19, rotation 31, curves 47
+        if (rfgetbytes(rec, vmdbonebytes) < vmdbonebytes) break;
+        *complete = b;
         bonekey key{};
-        readname(key.name, 15);
-        if (ended()) break;
-        key.frame = rfgetint();
-        key.pos.x = rfgetfloat();
-        key.pos.y = rfgetfloat();
-        key.pos.z = rfgetfloat();
-        key.rot.x = rfgetfloat();
-        key.rot.y = rfgetfloat();
-        key.rot.z = rfgetfloat();
-        key.rot.w = rfgetfloat();
-        if (ended()) break;
-        for (int k = 0; k < interpbytes; k++) key.interp[k] = static_cast<std::uint8_t>(rfgetbyte());
-        if (ended()) break;
+        takename(key.name, rec, 15);
+        key.frame = getint(rec + 15);
+        key.pos = vec3{getfloat(rec + 19), getfloat(rec + 23), getfloat(rec + 27)};
+        key.rot = quat{getfloat(rec + 31), getfloat(rec + 35), getfloat(rec + 39), getfloat(rec + 43)};
+        std::memcpy(key.interp, rec + 47, interpbytes);
         if (level(2, 9)) {
             std::printf("Block %ld \n", static_cast<long>(b));
             std::printf("  bone name = %s \n", key.name);
@@ -186,12 +218,12 @@ int readmorphs(std::int32_t count)
     std::int64_t dropped = 0;
     for (std::int32_t k = 0; k < count; k++) {
         if (ended()) break;
+        std::uint8_t rec[vmdmorphbytes];  // name 0-14, frame 15, weight 19
+        if (rfgetbytes(rec, vmdmorphbytes) < vmdmorphbytes) return 2;
         morphkey key{};
-        readname(key.name, 15);
-        if (ended()) return 2;
-        key.frame = rfgetint();
-        key.weight = rfgetfloat();
-        if (ended()) return 2;
+        takename(key.name, rec, 15);
+        key.frame = getint(rec + 15);
+        key.weight = getfloat(rec + 19);
         if (nummorphdat < maxmorphblocks - 1)
             morphdat[nummorphdat++] = key;
         else
@@ -207,15 +239,14 @@ int readcameras(std::int32_t count)
     std::int64_t dropped = 0;
     for (std::int32_t k = 0; k < count; k++) {
         if (ended()) break;
+        std::uint8_t rec[vmdcamerabytes];  // frame 0, values 4, curves 32, view angle 56, perspective 60
+        if (rfgetbytes(rec, vmdcamerabytes) < vmdcamerabytes) return 2;
         camerakey key{};
-        key.frame = rfgetint();
-        for (float& v : key.values) v = rfgetfloat();
-        if (ended()) return 2;
-        for (std::uint8_t& b : key.interp) b = static_cast<std::uint8_t>(rfgetbyte());
-        if (ended()) return 2;
-        key.viewangle = static_cast<std::uint32_t>(rfgetint());
-        key.perspective = static_cast<std::uint8_t>(rfgetbyte());
-        if (ended()) return 2;
+        key.frame = getint(rec);
+        for (int v = 0; v < 7; v++) key.values[v] = getfloat(rec + 4 + 4 * v);
+        std::memcpy(key.interp, rec + 32, sizeof key.interp);
+        key.viewangle = getle32(rec + 56);
+        key.perspective = rec[60];
         if (numcameradat < MAXCAMBLOCKS - 1)
             cameradat[numcameradat++] = key;
         else
@@ -231,16 +262,16 @@ int readlights(std::int32_t count)
     std::int64_t dropped = 0;
     for (std::int32_t k = 0; k < count; k++) {
         if (ended()) break;
+        std::uint8_t rec[vmdlightbytes];  // frame 0, colour 4, position 16
+        if (rfgetbytes(rec, vmdlightbytes) < vmdlightbytes) return 2;
         lightkey key{};
-        key.frame = rfgetint();
-        key.r = rfgetfloat();
-        key.g = rfgetfloat();
-        key.b = rfgetfloat();
-        if (ended()) return 2;
-        key.x = rfgetfloat();
-        key.y = rfgetfloat();
-        key.z = rfgetfloat();
-        if (ended()) return 2;
+        key.frame = getint(rec);
+        key.r = getfloat(rec + 4);
+        key.g = getfloat(rec + 8);
+        key.b = getfloat(rec + 12);
+        key.x = getfloat(rec + 16);
+        key.y = getfloat(rec + 20);
+        key.z = getfloat(rec + 24);
         std::printf("  Light %ld: frametime=%ld  RGB=(%d %d %d)  pos=<%g %g %g> \n", static_cast<long>(k + 1),
                     static_cast<long>(key.frame), lightlevel(key.r), lightlevel(key.g), lightlevel(key.b),
                     static_cast<double>(key.x), static_cast<double>(key.y), static_cast<double>(key.z));
@@ -259,12 +290,12 @@ int readselfshadows(std::int32_t count)
     std::int64_t dropped = 0;
     for (std::int32_t k = 0; k < count; k++) {
         if (ended()) break;
+        std::uint8_t rec[vmdshadowbytes];  // frame 0, mode 4, distance 5
+        if (rfgetbytes(rec, vmdshadowbytes) < vmdshadowbytes) return 2;
         shadowkey key{};
-        key.frame = rfgetint();
-        if (ended()) return 2;
-        key.mode = static_cast<std::uint8_t>(rfgetbyte());
-        key.distance = rfgetfloat();
-        if (ended()) return 2;
+        key.frame = getint(rec);
+        key.mode = rec[4];
+        key.distance = getfloat(rec + 5);
         std::printf("  Self-shadow %ld: frametime=%ld  dist=%g  mode=%d \n", static_cast<long>(k + 1),
                     static_cast<long>(key.frame), static_cast<double>(key.distance),
                     static_cast<int>(static_cast<std::int8_t>(key.mode)));
@@ -285,11 +316,12 @@ int readshowiks(std::int32_t count)
     std::int64_t dropped = 0;
     for (std::int32_t k = 0; k < count; k++) {
         if (ended()) break;
-        std::int32_t frame = rfgetint();
-        auto show = static_cast<std::uint8_t>(rfgetbyte());
-        if (ended()) return 2;
-        std::int32_t entries = rfgetint();
-        if (ended() || entries < 0) return 2;
+        std::uint8_t head[vmdshowikbytes];  // frame 0, show flag 4, entry count 5
+        if (rfgetbytes(head, vmdshowikbytes) < vmdshowikbytes) return 2;
+        std::int32_t frame = getint(head);
+        std::uint8_t show = head[4];
+        std::int32_t entries = getint(head + 5);
+        if (entries < 0) return 2;
         if (entries >= ikentryslots) {
             std::printf("Err: Simultaneous IK-on-off of more than %d. \n", ikentryslots);
             return 1;
@@ -297,12 +329,12 @@ int readshowiks(std::int32_t count)
         bool room = numshowikdat < MAXSHOWANDIKENBLOCKS - 1;
         showikkey& key = showikdat[room ? numshowikdat : 0];
         for (std::int32_t e = 0; e < entries; e++) {
+            std::uint8_t rec[iknamebytes + 1];  // name 0-19, on/off 20
+            if (rfgetbytes(rec, iknamebytes + 1) < iknamebytes + 1) return 2;
             char name[iknamebytes];
-            for (char& c : name) c = static_cast<char>(rfgetbyte());
+            std::memcpy(name, rec, iknamebytes);
             if (std::memchr(name, 0, iknamebytes) == nullptr) name[iknamebytes - 1] = '\0';
-            if (ended()) return 2;
-            auto onoff = static_cast<std::uint8_t>(rfgetbyte());
-            if (ended()) return 2;
+            std::uint8_t onoff = rec[iknamebytes];
             if (room) {
                 std::memcpy(key.entries[e].name, name, iknamebytes);
                 key.entries[e].onoff = onoff;
@@ -339,7 +371,6 @@ void readtrailer()
 // The sections after the bone section; the load's result.
 int readsections()
 {
-    std::printf("OK. \n");
     std::int32_t count = rfgetint();
     if (ended()) {
         std::printf("  info: VMD ended with only bone motion(s). \n");
@@ -455,7 +486,10 @@ int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std
             return -1;
         }
     }
-    int result = readbones(n);
+    std::int32_t complete = 0;
+    int result = readbones(n, &complete);
+    if (result == 0) std::printf("OK. \n");
+    if (complete < n) cutline(complete, n);
     if (result == 0) result = readsections();
     std::printf("done. \n");
     rfclose();

@@ -24,36 +24,34 @@ template <typename Key>
 void sortrange(Key* keys, int istart, int iend)
 {
     while (istart < iend) {
-        int p0 = static_cast<int>((static_cast<std::int64_t>(istart) + iend + 1) >> 1);
+        const int p0 = static_cast<int>((static_cast<std::int64_t>(istart) + iend + 1) >> 1);
+        int p = p0;
         std::int32_t pivot = keys[p0].frame;
-
-        // A pivot equal to the range's smallest frame puts nothing below it and
-        // changes nothing; such pivots are passed over as the next ones would be.
-        std::int32_t lowest = keys[istart].frame;
-        for (int k = istart + 1; k <= iend; k++)
-            if (keys[k].frame < lowest) lowest = keys[k].frame;
-        if (pivot == lowest) {
-            int p = p0;
+        int i;
+        for (;;) {
+            i = istart;
+            int j = iend;
+            for (;;) {
+                while (i < iend && keys[i].frame < pivot) i++;
+                while (j > istart && keys[j].frame >= pivot) j--;
+                if (i == j) {
+                    if (keys[i].frame < pivot)
+                        i++;
+                    else
+                        j--;
+                }
+                if (j < i) break;
+                swapkeys(keys, i, j);
+            }
+            if (i > istart) break;
+            // Nothing lies below the pivot, so it is the range's smallest frame and
+            // nothing moved. Pivots of that same frame would fail alike: the next
+            // element of another frame serves, and when none is left all are equal.
             do {
                 p = p == iend ? istart : p + 1;
-            } while (p != p0 && keys[p].frame == lowest);
-            if (p == p0) return;  // every frame of the range is equal
+            } while (p != p0 && keys[p].frame == pivot);
+            if (p == p0) return;
             pivot = keys[p].frame;
-        }
-
-        int i = istart;
-        int j = iend;
-        for (;;) {
-            while (i < iend && keys[i].frame < pivot) i++;
-            while (j > istart && keys[j].frame >= pivot) j--;
-            if (i == j) {
-                if (keys[i].frame < pivot)
-                    i++;
-                else
-                    j--;
-            }
-            if (j < i) break;
-            swapkeys(keys, i, j);
         }
 
         // Below the pivot: istart..i-1; the rest: i..iend.

@@ -1,4 +1,5 @@
 // Writing the loaded motion as a VMD file, with a source VMD as template.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -24,16 +25,24 @@ int srcbyte()
     return lastsrc;
 }
 
+// n source bytes into dst, as n calls of srcbyte would read them (a missing byte 0xFF).
+void srcbytes(std::uint8_t* dst, int n)
+{
+    if (n <= 0) return;
+    lastsrc = rfgetbytes(dst, n) == n ? dst[n - 1] : -1;
+}
+
 std::int32_t srcint()
 {
-    std::uint32_t v = 0;
-    for (int shift = 0; shift < 32; shift += 8) v |= static_cast<std::uint32_t>(srcbyte() & 0xFF) << shift;
-    return static_cast<std::int32_t>(v);
+    std::uint8_t b[4];
+    srcbytes(b, 4);
+    return static_cast<std::int32_t>(getle32(b));
 }
 
 void srcskip(int n)
 {
-    for (int k = 0; k < n; k++) srcbyte();
+    std::uint8_t scratch[vmdbonebytes];
+    for (; n > 0; n -= vmdbonebytes) srcbytes(scratch, n < vmdbonebytes ? n : vmdbonebytes);
 }
 
 bool srcended()
@@ -52,11 +61,40 @@ void writefailure()
                 static_cast<unsigned>(lastsrc));
 }
 
-// A name field: the name up to its NUL, then zeros, width bytes in all.
-void putname(const char* name, int width)
+// A name field into a record: the name up to its NUL, then zeros, width bytes in all.
+std::uint8_t* putname(std::uint8_t* p, const char* name, int width)
 {
-    int n = static_cast<int>(strnlen(name, static_cast<std::size_t>(width)));
-    for (int k = 0; k < width; k++) wfputbyte(k < n ? static_cast<unsigned char>(name[k]) : 0);
+    std::size_t n = strnlen(name, static_cast<std::size_t>(width));
+    std::memcpy(p, name, n);
+    std::memset(p + n, 0, static_cast<std::size_t>(width) - n);
+    return p + width;
+}
+
+std::uint8_t* putint(std::uint8_t* p, std::int32_t v)
+{
+    return putle32(p, static_cast<std::uint32_t>(v));
+}
+
+std::uint8_t* putfloat(std::uint8_t* p, float v)
+{
+    return putle32(p, std::bit_cast<std::uint32_t>(v));
+}
+
+// Writes the record bytes from rec up to end in one channel call.
+void putrecord(const std::uint8_t* rec, const std::uint8_t* end)
+{
+    wfputbytes(rec, static_cast<int>(end - rec));
+}
+
+// One bone key as its 111 file bytes.
+void putbonekey(const bonekey& key)
+{
+    std::uint8_t rec[vmdbonebytes];
+    std::uint8_t* p = putname(rec, key.name, 15);
+    p = putint(p, key.frame);
+    for (float v : {key.pos.x, key.pos.y, key.pos.z, key.rot.x, key.rot.y, key.rot.z, key.rot.w}) p = putfloat(p, v);
+    std::memcpy(p, key.interp, interpbytes);
+    putrecord(rec, p + interpbytes);
 }
 
 void countline(std::int32_t n, const char* one, const char* many)
@@ -154,7 +192,8 @@ int copyheader()
     }
     if (outputmodelname[0] != '\0') {
         srcskip(vmdmodelnamebytes);
-        putname(outputmodelname, vmdmodelnamebytes);
+        std::uint8_t rec[vmdmodelnamebytes];
+        putrecord(rec, putname(rec, outputmodelname, vmdmodelnamebytes));
         return 0;
     }
     char name[vmdmodelnamebytes + 1] = {};
@@ -173,11 +212,7 @@ void skipbones()
 {
     std::int32_t n = srcint();
     for (std::int32_t b = 0; b < n; b++) {
-        srcskip(15);
-        if (srcended()) return;
-        srcskip(4 + 3 * 4 + 4 * 4);
-        if (srcended()) return;
-        srcskip(interpbytes);
+        srcskip(vmdbonebytes);  // a record cut short ends the section
         if (srcended()) return;
     }
 }
@@ -204,13 +239,7 @@ int writebones()
     wfputint(numdat);
     countline(numdat, " %d bone key ... ", " %d bone keys ... ");
     for (std::int32_t i = 0; i < numdat; i++) {
-        const bonekey& key = vmddat[i];
-        putname(key.name, 15);
-        if (outclosed()) break;
-        wfputint(key.frame);
-        for (float v : {key.pos.x, key.pos.y, key.pos.z, key.rot.x, key.rot.y, key.rot.z, key.rot.w}) wfputfloat(v);
-        if (outclosed()) break;
-        for (std::uint8_t b : key.interp) wfputbyte(b);
+        putbonekey(vmddat[i]);
         if (outclosed()) break;
     }
     if (outclosed()) {
@@ -240,10 +269,10 @@ void writemorphs(int& status)
             std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
             std::printf("  value = %g \n", static_cast<double>(key.weight));
         }
-        putname(key.name, 15);
-        if (!keywritten(status)) break;
-        wfputint(key.frame);
-        wfputfloat(key.weight);
+        std::uint8_t rec[vmdmorphbytes];
+        std::uint8_t* p = putname(rec, key.name, 15);
+        p = putint(p, key.frame);
+        putrecord(rec, putfloat(p, key.weight));
         if (!keywritten(status)) break;
     }
     std::printf("OK. \n");
@@ -264,11 +293,13 @@ void writecameras(int& status)
     wfputint(numcameradat);
     for (std::int32_t k = 0; k < numcameradat; k++) {
         const camerakey& key = cameradat[k];
-        wfputint(key.frame);
-        for (float v : key.values) wfputfloat(v);
-        for (std::uint8_t b : key.interp) wfputbyte(b);
-        wfputint(static_cast<std::int32_t>(key.viewangle));
-        wfputbyte(key.perspective);
+        std::uint8_t rec[vmdcamerabytes];
+        std::uint8_t* p = putint(rec, key.frame);
+        for (float v : key.values) p = putfloat(p, v);
+        std::memcpy(p, key.interp, sizeof key.interp);
+        p = putle32(p + sizeof key.interp, key.viewangle);
+        *p++ = key.perspective;
+        putrecord(rec, p);
         if (!keywritten(status)) break;
     }
     std::printf("OK. \n");
@@ -289,8 +320,10 @@ void writelights(int& status)
     wfputint(numlightdat);
     for (std::int32_t k = 0; k < numlightdat; k++) {
         const lightkey& key = lightdat[k];
-        wfputint(key.frame);
-        for (float v : {key.r, key.g, key.b, key.x, key.y, key.z}) wfputfloat(v);
+        std::uint8_t rec[vmdlightbytes];
+        std::uint8_t* p = putint(rec, key.frame);
+        for (float v : {key.r, key.g, key.b, key.x, key.y, key.z}) p = putfloat(p, v);
+        putrecord(rec, p);
         if (!keywritten(status)) break;
     }
     std::printf("OK. \n");
@@ -310,9 +343,10 @@ void writeselfshadows(int& status)
     wfputint(numselfshadowdat);
     for (std::int32_t k = 0; k < numselfshadowdat; k++) {
         const shadowkey& key = selfshadowdat[k];
-        wfputint(key.frame);
-        wfputbyte(key.mode);
-        wfputfloat(key.distance);
+        std::uint8_t rec[vmdshadowbytes];
+        std::uint8_t* p = putint(rec, key.frame);
+        *p++ = key.mode;
+        putrecord(rec, putfloat(p, key.distance));
         if (!keywritten(status)) break;
     }
     std::printf("OK. \n");
@@ -333,13 +367,15 @@ void writeshowiks(int& status)
     wfputint(numshowikdat);
     for (std::int32_t k = 0; k < numshowikdat; k++) {
         const showikkey& key = showikdat[k];
-        wfputint(key.frame);
-        wfputbyte(key.show);
-        wfputint(key.count);
+        std::uint8_t rec[vmdshowikbytes + (iknamebytes + 1) * ikentryslots];
+        std::uint8_t* p = putint(rec, key.frame);
+        *p++ = key.show;
+        p = putint(p, key.count);
         for (std::int32_t e = 0; e < key.count && e < ikentryslots; e++) {
-            putname(key.entries[e].name, iknamebytes);
-            wfputbyte(key.entries[e].onoff);
+            p = putname(p, key.entries[e].name, iknamebytes);
+            *p++ = key.entries[e].onoff;
         }
+        putrecord(rec, p);
         if (!keywritten(status)) break;
     }
     std::printf("OK. \n");

@@ -1,7 +1,12 @@
-// The reader channel RD and the writer channel WR.
+// The reader channel RD and the writer channel WR. Both modes move bytes through the
+// channel's own 8192-byte buffer: a byte read or written is an index into it, and
+// only a full (or empty) buffer calls the system or the stream, once per 8192 bytes.
+// A narrow-path stream keeps its own 8192-byte buffer and makes one system call per
+// channel buffer, as it did for byte-by-byte stream I/O.
 #include <array>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/platform.h"
 #include "support.h"
@@ -95,9 +100,31 @@ int rdopenhandle(const char16_t* path, bool quiet)
 // Four bytes, least significant first; a byte missing at the end counts as 0xFF.
 std::uint32_t rdget32()
 {
-    std::uint32_t v = 0;
-    for (int shift = 0; shift < 32; shift += 8) v |= static_cast<std::uint32_t>(rfgetbyte() & 0xFF) << shift;
-    return v;
+    std::uint8_t b[4];
+    rfgetbytes(b, 4);
+    return static_cast<std::uint32_t>(b[0]) | static_cast<std::uint32_t>(b[1]) << 8 |
+           static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
+}
+
+// The slow half of rfgetbyte: RD closed, or its buffer used up. One system read
+// (descriptor mode) or one stream read (stream mode) of up to 8192 bytes refills the
+// buffer; the end of the data or an error closes RD.
+[[gnu::noinline]] int rdrefillbyte()
+{
+    if (RD.rfclosed != 0) return -1;
+    int got = 0;
+    if (RD.rfwin32 != 0)
+        got = plat_read(RD.rfhandle, RD.rfbuf.data(), chanbufbytes);
+    else if (std::feof(RD.rffp) == 0 && std::ferror(RD.rffp) == 0)  // a short read has met the end already
+        got = static_cast<int>(std::fread(RD.rfbuf.data(), 1, chanbufbytes, RD.rffp));
+    if (got <= 0) {
+        rdshut();
+        return -1;
+    }
+    RD.rfbuffill = got;
+    RD.rfbufpos = 1;
+    RD.rfpos++;
+    return RD.rfbuf[0];
 }
 
 void wrmessage()
@@ -127,6 +154,34 @@ void wrfail()
     wrabandon();
 }
 
+// Writes the waiting bytes of wfbuf and empties it; false when they did not all go.
+bool wrwriteout()
+{
+    int n = WR.wfbuffill;
+    WR.wfbuffill = 0;
+    if (n == 0) return true;
+    if (WR.wfwin32 != 0) return plat_write(WR.wfhandle, WR.wfbuf.data(), n) == n;
+    // The flush makes the stream write now, as it would when its own buffer filled.
+    return std::fwrite(WR.wfbuf.data(), 1, static_cast<std::size_t>(n), WR.wffp) == static_cast<std::size_t>(n) &&
+           std::fflush(WR.wffp) == 0;
+}
+
+// The slow half of wfputbyte: WR closed, or the byte that fills the buffer, which is
+// then written out at once with one system write (descriptor mode) or one stream
+// write (stream mode).
+[[gnu::noinline]] int wrputlastbyte(int b)
+{
+    if (WR.wfclosed != 0) return -1;
+    WR.wfbuf[static_cast<std::size_t>(WR.wfbuffill++)] = static_cast<unsigned char>(b);
+    WR.wfpos++;
+    if (WR.wfbuffill < chanbufbytes) return 0;
+    if (!wrwriteout()) {
+        wrfail();
+        return -1;
+    }
+    return 0;
+}
+
 void wrstart(bool handle, std::FILE* fp)
 {
     WR.wfwin32 = handle ? flagset : 0;
@@ -147,28 +202,28 @@ int rftryopenW(const char16_t* path) { return rdopenhandle(path, true); }
 
 int rfgetbyte()
 {
-    if (RD.rfclosed != 0) return -1;
-    int c;
-    if (RD.rfwin32 != 0) {
-        if (RD.rfbufpos >= RD.rfbuffill) {
-            int got = plat_read(RD.rfhandle, RD.rfbuf.data(), chanbufbytes);
-            if (got <= 0) {
-                rdshut();
-                return -1;
-            }
-            RD.rfbuffill = got;
-            RD.rfbufpos = 0;
-        }
-        c = RD.rfbuf[static_cast<std::size_t>(RD.rfbufpos++)];
-    } else {
-        c = std::fgetc(RD.rffp);
-        if (c == EOF) {
-            rdshut();
-            return -1;
-        }
+    if (RD.rfbufpos < RD.rfbuffill && RD.rfclosed == 0) {
+        RD.rfpos++;
+        return RD.rfbuf[static_cast<std::size_t>(RD.rfbufpos++)];
     }
-    RD.rfpos++;
-    return c;
+    return rdrefillbyte();
+}
+
+int rfgetbytes(std::uint8_t* dst, int n)
+{
+    if (n > 0 && RD.rfclosed == 0 && n <= RD.rfbuffill - RD.rfbufpos) {
+        std::memcpy(dst, RD.rfbuf.data() + RD.rfbufpos, static_cast<std::size_t>(n));
+        RD.rfbufpos += n;
+        RD.rfpos += n;
+        return n;
+    }
+    int got = 0;
+    for (int k = 0; k < n; k++) {
+        int c = rfgetbyte();
+        dst[k] = static_cast<std::uint8_t>(c);
+        if (c >= 0) got++;
+    }
+    return got;
 }
 
 int rfgetshort()
@@ -232,32 +287,32 @@ int wfopenW(const char16_t* path)
 
 int wfputbyte(int b)
 {
-    if (WR.wfclosed != 0) return -1;
-    if (WR.wfwin32 != 0) {
+    if (WR.wfbuffill < chanbufbytes - 1 && WR.wfclosed == 0) {
         WR.wfbuf[static_cast<std::size_t>(WR.wfbuffill++)] = static_cast<unsigned char>(b);
         WR.wfpos++;
-        if (WR.wfbuffill == chanbufbytes) {
-            if (plat_write(WR.wfhandle, WR.wfbuf.data(), WR.wfbuffill) != WR.wfbuffill) {
-                wrfail();
-                return -1;
-            }
-            WR.wfbuffill = 0;
-        }
         return 0;
     }
-    if (std::fputc(b & 0xFF, WR.wffp) == EOF) {
-        wrfail();
-        return -1;
+    return wrputlastbyte(b);
+}
+
+int wfputbytes(const std::uint8_t* src, int n)
+{
+    if (n > 0 && WR.wfclosed == 0 && n < chanbufbytes - WR.wfbuffill) {
+        std::memcpy(WR.wfbuf.data() + WR.wfbuffill, src, static_cast<std::size_t>(n));
+        WR.wfbuffill += n;
+        WR.wfpos += n;
+        return 0;
     }
-    WR.wfpos++;
-    return 0;
+    for (int k = 0; k < n; k++) wfputbyte(src[k]);
+    return wfisclosed();
 }
 
 int wfputint(std::int32_t v)
 {
     auto u = static_cast<std::uint32_t>(v);
-    for (int shift = 0; shift < 32; shift += 8) wfputbyte(static_cast<int>(u >> shift & 0xFF));
-    return wfisclosed();
+    const std::uint8_t b[4] = {static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+                               static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24)};
+    return wfputbytes(b, 4);
 }
 
 int wfputfloat(float v) { return wfputint(std::bit_cast<std::int32_t>(v)); }
@@ -275,12 +330,11 @@ int wfputstr(const char* s)
 
 int wfflush()
 {
-    if (WR.wfclosed != 0 || WR.wfwin32 == 0 || WR.wfbuffill == 0) return 0;
-    if (plat_write(WR.wfhandle, WR.wfbuf.data(), WR.wfbuffill) != WR.wfbuffill) {
+    if (WR.wfclosed != 0 || WR.wfwin32 == 0) return 0;
+    if (!wrwriteout()) {
         wrfail();
         return -1;
     }
-    WR.wfbuffill = 0;
     return 0;
 }
 
@@ -300,10 +354,9 @@ int wfclose()
     if (WR.wfclosed != 0) return -1;
     bool ok = true;
     if (WR.wfwin32 != 0) {
-        if (WR.wfbuffill > 0 && plat_write(WR.wfhandle, WR.wfbuf.data(), WR.wfbuffill) != WR.wfbuffill) ok = false;
-        WR.wfbuffill = 0;
+        if (!wrwriteout()) ok = false;
         if (plat_close(WR.wfhandle) != 0) ok = false;
-    } else if (std::fflush(WR.wffp) != 0) {
+    } else if (!wrwriteout() || std::fflush(WR.wffp) != 0) {
         ok = false;
         plat_fclosediscard(WR.wffp);
     } else if (std::fclose(WR.wffp) != 0) {

@@ -20,7 +20,7 @@ constexpr int rcaxesunfit = 3;        // learned twist axes unfit for writing
 constexpr int rcwritefailed = 4;      // a write failed
 
 // Binary file channels. RD reads one file and WR writes one file at a time, byte
-// by byte through 8192-byte buffers. A narrow path (UTF-8 bytes) opens a buffered
+// by byte (or a few bytes at once) through 8192-byte buffers. A narrow path (UTF-8 bytes) opens a buffered
 // stream; a UTF-16 path opens a descriptor with the channel's own buffer. Status
 // results are 0 for success and -1 for failure; predicates give -1 (true) or 0.
 
@@ -31,6 +31,7 @@ int rfopenW(const char16_t* path);    // as rfopen, by UTF-16 path
 int rftryopen(const char* path);      // as rfopen without messages or buffer
 int rftryopenW(const char16_t* path); // as rfopenW without messages
 int rfgetbyte();                      // 0-255; -1 when closed, at the end or on error (RD then closed)
+int rfgetbytes(std::uint8_t* dst, int n);  // n bytes as n rfgetbyte calls (a missing byte 0xFF); the count read
 int rfgetshort();                     // signed 16-bit, low byte first; a missing byte counts 0xFF
 std::int32_t rfgetint();              // 32-bit, least significant byte first; a missing byte counts 0xFF
 float rfgetfloat();                   // the bit pattern of rfgetint as an IEEE single
@@ -43,6 +44,7 @@ int rfclose();                        // -1 when already closed; else closes, 0 
 int wfopen(const char* path);         // message and -1 when it does not open
 int wfopenW(const char16_t* path);    // as wfopen, by UTF-16 path; keeps the path in wfnameW
 int wfputbyte(int b);                 // the low byte of b; 0, or -1 (WR closed, or the write failed and closed it)
+int wfputbytes(const std::uint8_t* src, int n);  // n bytes as n wfputbyte calls; wfisclosed() after
 int wfputint(std::int32_t v);         // four bytes, least significant first; wfisclosed() after
 int wfputfloat(float v);              // the bit pattern, as wfputint
 int wfputstr(const char* s);          // at most 513 bytes before the NUL: 0 NUL reached, 1 cut, -1 WR closed

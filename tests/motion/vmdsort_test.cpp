@@ -1,5 +1,6 @@
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -25,7 +26,57 @@ std::vector<float> order(const std::vector<morphkey>& keys)
     return ids;
 }
 
+// The partition-exchange sort written out step by step, each pivot tried in turn:
+// the order of equal frames it gives is the order the output files carry.
+void plainsort(std::vector<morphkey>& keys, int istart, int iend)
+{
+    if (istart >= iend) return;
+    const int p0 = (istart + iend + 1) >> 1;
+    int p = p0;
+    std::int32_t pivot = keys[static_cast<std::size_t>(p0)].frame;
+    for (;;) {
+        int i = istart;
+        int j = iend;
+        for (;;) {
+            while (i < iend && keys[static_cast<std::size_t>(i)].frame < pivot) i++;
+            while (j > istart && keys[static_cast<std::size_t>(j)].frame >= pivot) j--;
+            if (i == j) {
+                if (keys[static_cast<std::size_t>(i)].frame < pivot)
+                    i++;
+                else
+                    j--;
+            }
+            if (j < i) break;
+            std::swap(keys[static_cast<std::size_t>(i)], keys[static_cast<std::size_t>(j)]);
+        }
+        if (i > istart) {
+            if (istart < i - 1) plainsort(keys, istart, i - 1);
+            if (i < iend) plainsort(keys, i, iend);
+            return;
+        }
+        p = p == iend ? istart : p + 1;
+        if (p == p0) return;
+        pivot = keys[static_cast<std::size_t>(p)].frame;
+    }
+}
+
 }  // namespace
+
+TEST(vmdsort, EqualFramesFollowTheStepByStepPartition)
+{
+    std::mt19937 random(2024);
+    for (int round = 0; round < 3000; round++) {
+        const int n = static_cast<int>(random() % 80);
+        const int spread = 1 + static_cast<int>(random() % 6);  // few frames: many equal ones
+        std::vector<std::int32_t> frames(static_cast<std::size_t>(n));
+        for (std::int32_t& f : frames) f = static_cast<std::int32_t>(random() % static_cast<unsigned>(spread)) - 1;
+        std::vector<morphkey> keys = morphs(frames);
+        std::vector<morphkey> expected = keys;
+        plainsort(expected, 0, n - 1);
+        vmdsortmorphs(keys.data(), 0, n - 1);
+        ASSERT_EQ(order(keys), order(expected)) << round;
+    }
+}
 
 TEST(vmdsort, EqualFramesComeOutInThePartitionsOrder)
 {
