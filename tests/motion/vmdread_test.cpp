@@ -182,7 +182,12 @@ TEST_F(MotionTest, CutFilesKeepWholeRecordsOnly)
         } else {
             expected = 0, bones = 1, morphs = 1, cameras = 1, lights = 1, shadows = 1, showiks = 1;
         }
-        ASSERT_EQ(loadbytes(full.substr(0, len)), expected);
+        std::string out;
+        ASSERT_EQ(loadbytes(full.substr(0, len), 0, &out), expected);
+        // A cut inside the bone section is said; a cut count (negative) is not.
+        EXPECT_EQ(contains(out, " OK. \n Attn: the file ended after 0 of 1 bone keys. \n  info: VMD ended"),
+                  len >= bonecount && len < bonesend);
+        EXPECT_EQ(contains(out, "Attn"), len >= bonecount && len < bonesend);
         if (len < 25) continue;  // a bad header leaves the previous block memory in place
         EXPECT_EQ(numdat, bones);
         EXPECT_EQ(nummorphdat, morphs);
@@ -197,6 +202,35 @@ TEST_F(MotionTest, CutFilesKeepWholeRecordsOnly)
     EXPECT_EQ(std::memcmp(showikdat[0].entries[1].name, "abc\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", 20), 0);
     EXPECT_EQ(std::string(vmddat[0].name, 16), std::string("\x8D\xB6\x98\x72", 4) + std::string(12, '\0'));
     EXPECT_EQ(lightdat[0].x, -1.0f);
+}
+
+TEST_F(MotionTest, BoneSectionCutShortIsReportedOnce)
+{
+    const std::string dance = readfile(TESTDATA "/wavefile/wavefile_v2.vmd");
+    std::string out;
+    ASSERT_EQ(loadbytes(dance.substr(0, 800000), 0, &out), 0);
+    EXPECT_EQ(afterreading(out), " 14160 bone keys ... OK. \n Attn: the file ended after 7206 of 14160 bone keys. \n"
+                                 "  info: VMD ended with only bone motion(s). \ndone. \n\n");
+    EXPECT_EQ(numdat, 7206);
+
+    japaneseuser = sjisconsole = 0xFF;
+    int rc = loadbytes(dance.substr(0, 800000), 0, &out);
+    japaneseuser = sjisconsole = 0;
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(contains(out, " OK. \n \x92\x8D\x88\xD3: "));  // 注意
+    EXPECT_TRUE(contains(out, " (\x83\x7B\x81\x5B\x83\x93 7206 / 14160). \n  info: "));  // (ボーン 7206 / 14160)
+
+    // Whole records only count: a cut in each field of the third of five keys.
+    vmdbuild::file f;
+    for (int k = 0; k < 5; k++) f.bones.push_back(bone{"b", k});
+    const std::string full = vmdbuild::bytes(f);
+    const std::size_t third = 54 + 2 * 111;
+    for (std::size_t field : {0, 7, 15, 20, 35, 47, 100, 110}) {
+        ASSERT_EQ(loadbytes(full.substr(0, third + field), 0, &out), 0) << field;
+        EXPECT_TRUE(contains(out, " Attn: the file ended after 2 of 5 bone keys. \n")) << field;
+    }
+    ASSERT_EQ(loadbytes(full.substr(0, third + 3 * 111), 0, &out), 0);  // ends right after the section
+    EXPECT_FALSE(contains(out, "Attn"));
 }
 
 TEST_F(MotionTest, ShowIkEntryLimits)

@@ -1,6 +1,8 @@
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -105,6 +107,63 @@ TEST_P(Channel, ValuesRoundTripLeastSignificantByteFirst)
     EXPECT_EQ(rfgetint(), -123456789);
     EXPECT_EQ(rfgetfloat(), -0.15625f);
     EXPECT_EQ(rfgetpos(), 9);
+}
+
+// A record of 111 bytes and an int written behind lead bytes that put them across
+// the 8192-byte buffer edge at every offset, then read back the same way.
+TEST_P(Channel, RecordsCrossTheBufferEdgeAtEveryOffset)
+{
+    std::uint8_t record[111];
+    for (int k = 0; k < 111; k++) record[k] = static_cast<std::uint8_t>(0xA0 + k);
+    std::vector<int> leads;
+    for (int lead = chanbufbytes - 116; lead <= chanbufbytes + 1; lead++) leads.push_back(lead);
+    leads.insert(leads.end(), {0, 1, 2 * chanbufbytes - 111, 2 * chanbufbytes - 3});
+    for (int lead : leads) {
+        SCOPED_TRACE(lead);
+        ASSERT_EQ(openwrite(file("edge")), 0);
+        for (int k = 0; k < lead; k++) ASSERT_EQ(wfputbyte(k), 0);
+        EXPECT_EQ(wfputbytes(record, 111), 0);
+        EXPECT_EQ(wfputint(-123456789), 0);
+        EXPECT_EQ(wfgetpos(), lead + 115);
+        ASSERT_EQ(wfclose(), 0);
+        std::string expected;
+        for (int k = 0; k < lead; k++) expected += static_cast<char>(k);
+        expected += std::string(reinterpret_cast<const char*>(record), 111) + "\xEB\x32\xA4\xF8";
+        ASSERT_EQ(readfile(file("edge")), expected);
+
+        ASSERT_EQ(openread(file("edge")), 0);
+        for (int k = 0; k < lead; k++) ASSERT_EQ(rfgetbyte(), k & 0xFF);
+        std::uint8_t got[111] = {};
+        EXPECT_EQ(rfgetbytes(got, 111), 111);
+        EXPECT_EQ(std::memcmp(got, record, 111), 0);
+        EXPECT_EQ(rfgetint(), -123456789);
+        EXPECT_EQ(rfgetpos(), lead + 115);
+        EXPECT_EQ(rfeof(), 0);
+        EXPECT_EQ(rfgetbyte(), -1);
+    }
+}
+
+// A file that ends inside a multi-byte read, in the buffer or just past its edge:
+// the bytes there come as read, the missing ones as 0xFF, and RD closes.
+TEST_P(Channel, EndInsideAMultiByteRead)
+{
+    for (int size : {0, 3, 110, chanbufbytes - 1, chanbufbytes + 5}) {
+        SCOPED_TRACE(size);
+        std::string data;
+        for (int k = 0; k < size; k++) data += static_cast<char>(k * 7);
+        writefile(file("short"), data);
+        ASSERT_EQ(openread(file("short")), 0);
+        const int before = size > 110 ? size - 50 : 0;  // bytes taken one by one first
+        for (int k = 0; k < before; k++) ASSERT_EQ(rfgetbyte(), (k * 7) & 0xFF);
+        std::uint8_t got[111];
+        EXPECT_EQ(rfgetbytes(got, 111), size - before);
+        for (int k = 0; k < 111; k++)
+            ASSERT_EQ(got[k], before + k < size ? static_cast<std::uint8_t>((before + k) * 7) : 0xFF) << k;
+        EXPECT_EQ(rfeof(), -1);
+        EXPECT_EQ(rfgetpos(), size);
+        EXPECT_EQ(rfgetbytes(got, 4), 0);
+        EXPECT_EQ(rfgetint(), -1);
+    }
 }
 
 TEST_P(Channel, PutStrWritesAtMost513Bytes)
