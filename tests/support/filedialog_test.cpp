@@ -426,8 +426,9 @@ TEST_F(OpenFileDlg, SaveDialogTakesFilterNumbersNamesAndOverwriteAnswers)
         SaveOutcome o = runsave(r.answers, r.kind, dir + r.init);
         EXPECT_EQ(o.rc, r.rc) << r.what;
         EXPECT_EQ(o.path, r.path == "#" ? "#" : dir + r.path) << r.what;
-        if (r.rc != 0)
+        if (r.rc != 0) {
             EXPECT_TRUE(o.stdout_.ends_with("\nFailed Opening File-Save Dialog Box: 0000 (stat=0000).\n")) << o.stdout_;
+        }
     }
     EXPECT_EQ(readfile(dir + "/m.vmd"), "x");  // the dialog only names the file
 }
