@@ -294,3 +294,22 @@ int plat_fclosediscard(std::FILE* fp)
     __fpurge(fp);
     return std::fclose(fp);
 }
+
+int plat_openkeep(const char* path, int* fd)
+{
+    if (path[0] == '\0') return plat_errpathnotfound;
+    int h;
+    do {
+        h = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    } while (h < 0 && errno == EINTR);
+    if (h < 0) return errcode(errno, path);
+    *fd = h;
+    return 0;
+}
+
+int plat_openkeep16(const char16_t* path, int* fd)
+{
+    char narrow[pathcap];
+    if (int rc = narrowpath(path, narrow); rc != 0) return rc;
+    return plat_openkeep(narrow, fd);
+}

@@ -226,3 +226,8 @@ int plat_commandline8(char* line, std::size_t cap);
 // when the full path does not fit cap bytes.
 int plat_promptsavefile(const plat_fileprompt* prompt, const char* name, char* path, std::size_t cap,
                         int* filterindex);
+
+// Opens a file for writing in place: created when missing, never truncated, the
+// position at its start. 0 and the descriptor, or a system error code.
+int plat_openkeep(const char* path, int* fd);
+int plat_openkeep16(const char16_t* path, int* fd);

@@ -3,99 +3,224 @@
 // only a full (or empty) buffer calls the system or the stream, once per 8192 bytes.
 // A narrow-path stream keeps its own 8192-byte buffer and makes one system call per
 // channel buffer, as it did for byte-by-byte stream I/O.
-#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
 
-#include "platform/platform.h"
-#include "support.h"
+#include "chanint.h"
+
+namespace chan {
 
 namespace {
 
-constexpr std::uint8_t flagset = 0xFF;
-constexpr std::size_t wfnamecap = 4096;
+constexpr rdmessages rdtexts = {"Cannot open RD file : %s\n", "Buffering failed.(RD) \n",
+                                "Could not open (RD)(PATH_NOT_FOUND). \n", "Could not open (RD)(code=%d).\n", true};
+constexpr rdmessages rd2texts = {"Cannot open RD(2) file : %s\n", "Buffering failed.(RD(2)) \n", nullptr,
+                                 "Could not open (RD2)(code=%d).\n", false};
+constexpr wrmessages wrtexts = {"Cannot open WR file : %s\n", "Buffering failed.(WR)\n", "Could not open (WR)(code=%d).\n",
+                                writefailed};
+constexpr wrmessages wrsrctexts = {"Cannot open WR src file : %s\n", "Src buffering failed.(WR)\n", nullptr,
+                                   "Src file writing error.(or Disk full)\n"};
 
-struct rdchannel {
-    std::uint8_t rfclosed = flagset;  // 0xFF closed, 0 open
-    std::uint8_t rfwin32 = 0;         // 0xFF descriptor mode (UTF-16 path), 0 stream mode
-    int rfhandle = -1;
-    std::FILE* rffp = nullptr;
-    std::int32_t rfbuffill = 0;  // bytes valid in rfbuf
-    std::int32_t rfbufpos = 0;   // next unread byte in rfbuf
-    std::int32_t rfpos = 0;      // bytes delivered since the open
-    std::array<unsigned char, chanbufbytes> rfbuf{};
-    std::array<char, chanbufbytes> rfvbuf{};
-};
-
-struct wrchannel {
-    std::uint8_t wfclosed = flagset;
-    std::uint8_t wfwin32 = 0;
-    int wfhandle = -1;
-    std::FILE* wffp = nullptr;
-    std::int32_t wfbuffill = 0;  // bytes waiting in wfbuf, below 8192 between calls
-    std::int32_t wfpos = 0;      // bytes accepted since the open
-    bool wfreported = false;     // the write-failure message was printed for this file
-    plat_output wfoutput{};      // the file being written and its temporary name
-    std::array<unsigned char, chanbufbytes> wfbuf{};
-    std::array<char, chanbufbytes> wfvbuf{};
-    std::array<char16_t, wfnamecap> wfnameW{};
-};
-
-rdchannel RD;
-wrchannel WR;
-
-void rdshut()
+void rdstart(rdchannel& ch, bool handle, int fd, std::FILE* fp)
 {
-    if (RD.rfwin32 != 0)
-        plat_close(RD.rfhandle);
+    ch.rfwin32 = handle ? flagset : 0;
+    ch.rfhandle = fd;
+    ch.rffp = fp;
+    ch.rfbuffill = ch.rfbufpos = ch.rfpos = 0;
+    ch.rfclosed = 0;
+}
+
+}  // namespace
+
+rdchannel RD{.msg = &rdtexts};
+rdchannel RD2{.msg = &rd2texts};
+wrchannel WR{.msg = &wrtexts};
+wrchannel WRsrc{.msg = &wrsrctexts};
+
+void rdshut(rdchannel& ch)
+{
+    if (ch.rfwin32 != 0)
+        plat_close(ch.rfhandle);
     else
-        std::fclose(RD.rffp);
-    RD.rfclosed = flagset;
+        std::fclose(ch.rffp);
+    ch.rfclosed = flagset;
 }
 
-void rdstart(bool handle, int fd, std::FILE* fp)
+int rdopenstream(rdchannel& ch, const char* path, bool quiet)
 {
-    RD.rfwin32 = handle ? flagset : 0;
-    RD.rfhandle = fd;
-    RD.rffp = fp;
-    RD.rfbuffill = RD.rfbufpos = RD.rfpos = 0;
-    RD.rfclosed = 0;
-}
-
-int rdopenstream(const char* path, bool quiet)
-{
-    if (RD.rfclosed == 0) rfclose();
+    if (ch.rfclosed == 0) rdclose(ch);
     std::FILE* fp = plat_fopenread(path);
     if (fp == nullptr) {
-        if (!quiet) std::printf("Cannot open RD file : %s\n", path);
+        if (!quiet) std::printf(ch.msg->cannotopen, path);
         return -1;
     }
-    if (!quiet && std::setvbuf(fp, RD.rfvbuf.data(), _IOFBF, chanbufbytes) != 0) {
-        std::printf("Buffering failed.(RD) \n");
+    if (!quiet && std::setvbuf(fp, ch.rfvbuf.data(), _IOFBF, chanbufbytes) != 0) {
+        std::printf("%s", ch.msg->buffering);
         std::fclose(fp);
         return -1;
     }
-    rdstart(false, -1, fp);
+    rdstart(ch, false, -1, fp);
     return 0;
 }
 
-int rdopenhandle(const char16_t* path, bool quiet)
+int rdopenhandle(rdchannel& ch, const char16_t* path, bool quiet)
 {
-    if (RD.rfclosed == 0) rfclose();
+    if (ch.rfclosed == 0) rdclose(ch);
     int fd = -1;
     int code = plat_openread16(path, &fd);
     if (code != 0) {
         if (quiet) return -1;
-        if (code == plat_errpathnotfound)
-            std::printf("Could not open (RD)(PATH_NOT_FOUND). \n");
+        if (code == plat_errpathnotfound && ch.msg->pathnotfound != nullptr)
+            std::printf("%s", ch.msg->pathnotfound);
         else
-            std::printf("Could not open (RD)(code=%d).\n", code);
+            std::printf(ch.msg->couldnotopen, code);
         return -1;
     }
-    rdstart(true, fd, nullptr);
+    rdstart(ch, true, fd, nullptr);
     return 0;
 }
+
+// The slow half of a byte read: the channel closed, or its buffer used up. One system
+// read (descriptor mode) or one stream read (stream mode) of up to 8192 bytes refills
+// the buffer; the end of the data or an error closes the channel.
+[[gnu::noinline]] int rdrefillbyte(rdchannel& ch)
+{
+    if (ch.rfclosed != 0) return -1;
+    int got = 0;
+    if (ch.rfwin32 != 0)
+        got = plat_read(ch.rfhandle, ch.rfbuf.data(), chanbufbytes);
+    else if (std::feof(ch.rffp) == 0 && std::ferror(ch.rffp) == 0)  // a short read has met the end already
+        got = static_cast<int>(std::fread(ch.rfbuf.data(), 1, chanbufbytes, ch.rffp));
+    if (got <= 0) {
+        rdshut(ch);
+        return -1;
+    }
+    ch.rfbuffill = got;
+    ch.rfbufpos = 1;
+    ch.rfpos++;
+    return ch.rfbuf[0];
+}
+
+int rdclose(rdchannel& ch)
+{
+    if (ch.rfclosed != 0) return -1;
+    int rc = ch.rfwin32 != 0 ? plat_close(ch.rfhandle) : std::fclose(ch.rffp);
+    ch.rfclosed = flagset;
+    return rc == 0 ? 0 : -1;
+}
+
+void wrmessage(wrchannel& ch, const char* text)
+{
+    if (!ch.wfreported) std::printf("%s", text);
+    ch.wfreported = true;
+}
+
+// Gives up the open output: what is unwritten is dropped, the channel closes, and the
+// target keeps what it held. Used after a failed write, and before a new open when an
+// earlier, unfinished output is still open.
+void wrabandon(wrchannel& ch)
+{
+    if (ch.wfclosed != 0) return;
+    if (ch.wfwin32 != 0)
+        plat_close(ch.wfhandle);
+    else
+        plat_fclosediscard(ch.wffp);
+    ch.wfbuffill = 0;
+    plat_outputabandon(&ch.wfoutput);
+    ch.wfclosed = flagset;
+}
+
+void wrfail(wrchannel& ch, const char* text)
+{
+    wrmessage(ch, text);
+    wrabandon(ch);
+}
+
+// Writes the waiting bytes of wfbuf and empties it; false when they did not all go.
+bool wrwriteout(wrchannel& ch)
+{
+    int n = ch.wfbuffill;
+    ch.wfbuffill = 0;
+    if (n == 0) return true;
+    if (ch.wfwin32 != 0) return plat_write(ch.wfhandle, ch.wfbuf.data(), n) == n;
+    // The flush makes the stream write now, as it would when its own buffer filled.
+    return std::fwrite(ch.wfbuf.data(), 1, static_cast<std::size_t>(n), ch.wffp) == static_cast<std::size_t>(n) &&
+           std::fflush(ch.wffp) == 0;
+}
+
+// The slow half of a byte write: the channel closed, or the byte that fills the
+// buffer, which is then written out at once with one system write (descriptor mode)
+// or one stream write (stream mode).
+[[gnu::noinline]] int wrputlastbyte(wrchannel& ch, int b)
+{
+    if (ch.wfclosed != 0) return -1;
+    ch.wfbuf[static_cast<std::size_t>(ch.wfbuffill++)] = static_cast<unsigned char>(b);
+    ch.wfpos++;
+    if (ch.wfbuffill < chanbufbytes) return 0;
+    if (!wrwriteout(ch)) {
+        wrfail(ch, ch.wfwin32 != 0 ? writefailed : ch.msg->streamfail);
+        return -1;
+    }
+    return 0;
+}
+
+void wrstart(wrchannel& ch, bool handle, std::FILE* fp)
+{
+    ch.wfwin32 = handle ? flagset : 0;
+    ch.wfhandle = handle ? ch.wfoutput.fd : -1;
+    ch.wffp = fp;
+    ch.wfbuffill = 0;
+    ch.wfpos = 0;
+    ch.wfreported = false;
+    ch.wflastdone = false;
+    ch.wfclosed = 0;
+}
+
+int wrclose(wrchannel& ch)
+{
+    if (ch.wfclosed != 0) return -1;
+    bool ok = true;
+    if (ch.wfwin32 != 0) {
+        if (!wrwriteout(ch)) ok = false;
+        if (plat_close(ch.wfhandle) != 0) ok = false;
+    } else if (!wrwriteout(ch) || std::fflush(ch.wffp) != 0) {
+        ok = false;
+        plat_fclosediscard(ch.wffp);
+    } else if (std::fclose(ch.wffp) != 0) {
+        ok = false;
+    }
+    ch.wfclosed = flagset;
+    if (ok) {
+        if (plat_outputcommit(&ch.wfoutput) != 0) ok = false;
+    } else {
+        plat_outputabandon(&ch.wfoutput);
+    }
+    if (ok) {
+        std::snprintf(ch.wflast.data(), ch.wflast.size(), "%s", ch.wfoutput.target);
+        ch.wflastdone = true;
+        return 0;
+    }
+    wrmessage(ch, writefailed);
+    return -1;
+}
+
+int wrputstr(wrchannel& ch, const char* s)
+{
+    constexpr int maxbytes = 513;
+    for (int i = 0;; i++) {
+        if (i == maxbytes) return 1;  // stops without looking at the byte after the 513th
+        if (s[i] == '\0') return 0;
+        if (ch.wfclosed != 0) return -1;
+        wrputbyte(ch, static_cast<unsigned char>(s[i]));
+    }
+}
+
+}  // namespace chan
+
+using namespace chan;
+
+namespace {
 
 // Four bytes, least significant first; a byte missing at the end counts as 0xFF.
 std::uint32_t rdget32()
@@ -106,108 +231,14 @@ std::uint32_t rdget32()
            static_cast<std::uint32_t>(b[2]) << 16 | static_cast<std::uint32_t>(b[3]) << 24;
 }
 
-// The slow half of rfgetbyte: RD closed, or its buffer used up. One system read
-// (descriptor mode) or one stream read (stream mode) of up to 8192 bytes refills the
-// buffer; the end of the data or an error closes RD.
-[[gnu::noinline]] int rdrefillbyte()
-{
-    if (RD.rfclosed != 0) return -1;
-    int got = 0;
-    if (RD.rfwin32 != 0)
-        got = plat_read(RD.rfhandle, RD.rfbuf.data(), chanbufbytes);
-    else if (std::feof(RD.rffp) == 0 && std::ferror(RD.rffp) == 0)  // a short read has met the end already
-        got = static_cast<int>(std::fread(RD.rfbuf.data(), 1, chanbufbytes, RD.rffp));
-    if (got <= 0) {
-        rdshut();
-        return -1;
-    }
-    RD.rfbuffill = got;
-    RD.rfbufpos = 1;
-    RD.rfpos++;
-    return RD.rfbuf[0];
-}
-
-void wrmessage()
-{
-    if (!WR.wfreported) std::printf("File writing error.(or Disk full)\n");
-    WR.wfreported = true;
-}
-
-// Gives up the open output: what is unwritten is dropped, the channel closes, and the
-// target keeps what it held. Used after a failed write, and before a new open when an
-// earlier, unfinished output is still open.
-void wrabandon()
-{
-    if (WR.wfclosed != 0) return;
-    if (WR.wfwin32 != 0)
-        plat_close(WR.wfhandle);
-    else
-        plat_fclosediscard(WR.wffp);
-    WR.wfbuffill = 0;
-    plat_outputabandon(&WR.wfoutput);
-    WR.wfclosed = flagset;
-}
-
-void wrfail()
-{
-    wrmessage();
-    wrabandon();
-}
-
-// Writes the waiting bytes of wfbuf and empties it; false when they did not all go.
-bool wrwriteout()
-{
-    int n = WR.wfbuffill;
-    WR.wfbuffill = 0;
-    if (n == 0) return true;
-    if (WR.wfwin32 != 0) return plat_write(WR.wfhandle, WR.wfbuf.data(), n) == n;
-    // The flush makes the stream write now, as it would when its own buffer filled.
-    return std::fwrite(WR.wfbuf.data(), 1, static_cast<std::size_t>(n), WR.wffp) == static_cast<std::size_t>(n) &&
-           std::fflush(WR.wffp) == 0;
-}
-
-// The slow half of wfputbyte: WR closed, or the byte that fills the buffer, which is
-// then written out at once with one system write (descriptor mode) or one stream
-// write (stream mode).
-[[gnu::noinline]] int wrputlastbyte(int b)
-{
-    if (WR.wfclosed != 0) return -1;
-    WR.wfbuf[static_cast<std::size_t>(WR.wfbuffill++)] = static_cast<unsigned char>(b);
-    WR.wfpos++;
-    if (WR.wfbuffill < chanbufbytes) return 0;
-    if (!wrwriteout()) {
-        wrfail();
-        return -1;
-    }
-    return 0;
-}
-
-void wrstart(bool handle, std::FILE* fp)
-{
-    WR.wfwin32 = handle ? flagset : 0;
-    WR.wfhandle = handle ? WR.wfoutput.fd : -1;
-    WR.wffp = fp;
-    WR.wfbuffill = 0;
-    WR.wfpos = 0;
-    WR.wfreported = false;
-    WR.wfclosed = 0;
-}
-
 }  // namespace
 
-int rfopen(const char* path) { return rdopenstream(path, false); }
-int rftryopen(const char* path) { return rdopenstream(path, true); }
-int rfopenW(const char16_t* path) { return rdopenhandle(path, false); }
-int rftryopenW(const char16_t* path) { return rdopenhandle(path, true); }
+int rfopen(const char* path) { return rdopenstream(RD, path, false); }
+int rftryopen(const char* path) { return rdopenstream(RD, path, true); }
+int rfopenW(const char16_t* path) { return rdopenhandle(RD, path, false); }
+int rftryopenW(const char16_t* path) { return rdopenhandle(RD, path, true); }
 
-int rfgetbyte()
-{
-    if (RD.rfbufpos < RD.rfbuffill && RD.rfclosed == 0) {
-        RD.rfpos++;
-        return RD.rfbuf[static_cast<std::size_t>(RD.rfbufpos++)];
-    }
-    return rdrefillbyte();
-}
+int rfgetbyte() { return rdgetbyte(RD); }
 
 int rfgetbytes(std::uint8_t* dst, int n)
 {
@@ -237,18 +268,11 @@ std::int32_t rfgetint() { return static_cast<std::int32_t>(rdget32()); }
 float rfgetfloat() { return std::bit_cast<float>(rdget32()); }
 int rfeof() { return static_cast<std::int8_t>(RD.rfclosed); }
 int rfgetpos() { return RD.rfpos; }
-
-int rfclose()
-{
-    if (RD.rfclosed != 0) return -1;
-    int rc = RD.rfwin32 != 0 ? plat_close(RD.rfhandle) : std::fclose(RD.rffp);
-    RD.rfclosed = flagset;
-    return rc == 0 ? 0 : -1;
-}
+int rfclose() { return rdclose(RD); }
 
 int wfopen(const char* path)
 {
-    wrabandon();
+    wrabandon(WR);
     if (plat_outputopen(path, &WR.wfoutput) != 0) {
         std::printf("Cannot open WR file : %s\n", path);
         return -1;
@@ -266,13 +290,13 @@ int wfopen(const char* path)
         plat_outputabandon(&WR.wfoutput);
         return -1;
     }
-    wrstart(false, fp);
+    wrstart(WR, false, fp);
     return 0;
 }
 
 int wfopenW(const char16_t* path)
 {
-    wrabandon();
+    wrabandon(WR);
     int code = plat_outputopen16(path, &WR.wfoutput);
     if (code != 0) {
         std::printf("Could not open (WR)(code=%d).\n", code);
@@ -281,19 +305,11 @@ int wfopenW(const char16_t* path)
     std::size_t n = 0;
     for (; path[n] != 0 && n + 1 < wfnamecap; n++) WR.wfnameW[n] = path[n];
     WR.wfnameW[n] = 0;
-    wrstart(true, nullptr);
+    wrstart(WR, true, nullptr);
     return 0;
 }
 
-int wfputbyte(int b)
-{
-    if (WR.wfbuffill < chanbufbytes - 1 && WR.wfclosed == 0) {
-        WR.wfbuf[static_cast<std::size_t>(WR.wfbuffill++)] = static_cast<unsigned char>(b);
-        WR.wfpos++;
-        return 0;
-    }
-    return wrputlastbyte(b);
-}
+int wfputbyte(int b) { return wrputbyte(WR, b); }
 
 int wfputbytes(const std::uint8_t* src, int n)
 {
@@ -316,23 +332,13 @@ int wfputint(std::int32_t v)
 }
 
 int wfputfloat(float v) { return wfputint(std::bit_cast<std::int32_t>(v)); }
-
-int wfputstr(const char* s)
-{
-    constexpr int maxbytes = 513;
-    for (int i = 0;; i++) {
-        if (i == maxbytes) return 1;  // stops without looking at the byte after the 513th
-        if (s[i] == '\0') return 0;
-        if (WR.wfclosed != 0) return -1;
-        wfputbyte(static_cast<unsigned char>(s[i]));
-    }
-}
+int wfputstr(const char* s) { return wrputstr(WR, s); }
 
 int wfflush()
 {
     if (WR.wfclosed != 0 || WR.wfwin32 == 0) return 0;
-    if (!wrwriteout()) {
-        wrfail();
+    if (!wrwriteout(WR)) {
+        wrfail(WR, writefailed);
         return -1;
     }
     return 0;
@@ -341,34 +347,11 @@ int wfflush()
 int wfdiscard()
 {
     if (WR.wfclosed != 0) return -1;
-    wrabandon();
+    wrabandon(WR);
     return 0;
 }
 
 int wfisclosed() { return static_cast<std::int8_t>(WR.wfclosed); }
 int wfgetpos() { return WR.wfpos; }
 const char16_t* wfnameW() { return WR.wfnameW.data(); }
-
-int wfclose()
-{
-    if (WR.wfclosed != 0) return -1;
-    bool ok = true;
-    if (WR.wfwin32 != 0) {
-        if (!wrwriteout()) ok = false;
-        if (plat_close(WR.wfhandle) != 0) ok = false;
-    } else if (!wrwriteout() || std::fflush(WR.wffp) != 0) {
-        ok = false;
-        plat_fclosediscard(WR.wffp);
-    } else if (std::fclose(WR.wffp) != 0) {
-        ok = false;
-    }
-    WR.wfclosed = flagset;
-    if (ok) {
-        if (plat_outputcommit(&WR.wfoutput) != 0) ok = false;
-    } else {
-        plat_outputabandon(&WR.wfoutput);
-    }
-    if (ok) return 0;
-    wrmessage();
-    return -1;
-}
+int wfclose() { return wrclose(WR); }
