@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "abortkeys.h"
 #include "periphery.h"
@@ -54,6 +55,104 @@ int wfgetpos();                       // bytes accepted since the open
 int wfclose();                        // -1 when closed or when anything failed (reported once); 0 when the file is complete
 int wfdiscard();                      // gives up the open output, leaving the path as it was; -1 when closed
 const char16_t* wfnameW();            // the path of the last UTF-16 open
+
+// Further operations of the channels. Seeks, skips and rewinds give -2 on a closed
+// reader (no message); positions are 32-bit.
+struct chanfile {
+    int fd;          // descriptor mode: the descriptor, else -1
+    std::FILE* fp;   // stream mode: the stream, else nullptr
+};
+chanfile rfgetfile();                  // RD's file; {-1, nullptr} while closed
+int rfgetshortbe();                    // signed 16-bit, most significant byte first
+std::int32_t rfgetintbe();             // 32-bit, most significant byte first
+float rfgetfloatbe();                  // the bit pattern of rfgetintbe
+int rfbufrewind();                     // gives the unread buffer back to the file; 0, or -2 with a message
+int rfseek(std::int32_t offset);       // to an absolute offset, rfpos = offset; 0, or -2 with a message
+// By offset from origin 0 start, 1 rfpos, 2 end; rfpos the new position. 0, or -2
+// (start, current) or -4 (end) with a message; -5 for another origin.
+int rfseekorg(std::int32_t offset, int origin);
+int rfkipbytes(int n);                 // skips n-1 bytes, then rfgetbyte; 0 for n = 0, -2 for n < 0 or a failed skip
+// Up to n bytes: the unread buffer, then one read; the count, by which rfpos advances.
+// A count below n closes RD; 0 while closed.
+int rfgetblock(void* dst, int n);
+// Copies the rest of RD into WR: byte by byte when either is in descriptor mode, else in
+// blocks of 8192 bytes. The bytes copied, or -1 when RD was closed at the start or a
+// write failed. RD ends closed, WR stays open.
+int rfcopytowf();
+int rfcopyntowf(int n);                // the same for at most n bytes
+// Gives up an unfinished output, then tests whether path opens for reading: -1 when it
+// does, 0 when not; WR stays closed.
+int wfchkifexist(const char* path);
+int wfchkifexistW(const char16_t* path);
+// Opens path for writing in place, created when missing, never truncated; narrow: every
+// write appends; UTF-16: written from the start. No messages; 0 or -1.
+int wfopenupd(const char* path);
+int wfopenupdW(const char16_t* path);
+int wfputshort(int v);                 // 16-bit, least significant byte first; wfisclosed() after
+int wfputshortbe(int v);               // 16-bit, most significant byte first
+int wfputintbe(std::int32_t v);        // 32-bit, most significant byte first
+int wfputfloatbe(float v);
+// Descriptor mode: moves to the end, prints " FP:%08X:%08X \n" and " FS:%08X:%08X \n"
+// (position and size, high and low halves) and returns the size's low 32 bits
+// ("Failed in seek in wfgetfptr. \n" and -1 when the move fails); stream mode: the
+// position; -1 while closed.
+int wfgetfptr();
+// Closes WR, then reopens the file WR completed last (whichever open made it) at its
+// end, printing " FP:%08X:%08X \n"; wfpos is its size. 0, or -2 with "Failed in seek in
+// wfappendopen. \n" when there is no completed output or it cannot be reopened.
+int wfappendopen();
+// n bytes after the channel's buffer, in one write; the count, by which wfpos advances.
+// A failed write: "File writing error.(or Disk full)\n" and -1; a short one: "File
+// buffered writing error.(or Disk full)\n" and the count; both close WR. -1 while closed.
+int wfputblock(const void* src, int n);
+
+// RD2: a second reader with RD's behaviour and its own messages; rewind, seek and skip
+// print nothing. The existence test closes RD2 first.
+int rf2open(const char* path);
+int rf2openW(const char16_t* path);
+int rf2tryopen(const char* path);
+int rf2tryopenW(const char16_t* path);
+int rf2getbyte();
+int rf2getshort();
+std::int32_t rf2getint();
+int rf2getshortbe();
+std::int32_t rf2getintbe();
+int rf2bufrewind();
+int rf2seek(std::int32_t offset);
+int rf2kipbytes(int n);
+int rf2getblock(void* dst, int n);
+int rf2copytowf();
+int rf2copyntowf(int n);
+int rf2chkifexist(const char* path);
+int rf2chkifexistW(const char16_t* path);
+int rf2eof();
+int rf2getpos();
+int rf2close();
+
+// WR src: a second writer. Every open closes (and so completes) a file still open on
+// it. Creates write under a temporary name, committed by a clean close; the other opens
+// write in place. "Cannot open WR src file : %s\n" and "Src buffering failed.(WR)\n"
+// for the buffered narrow opens; a failed stream byte write prints "Src file writing
+// error.(or Disk full)\n", other failures WR's messages.
+int wsfopenW(const char16_t* path);        // create, no message; 0 or -1
+int wsfopenupdW(const char16_t* path);     // in place from the start, no message; 0 or -1
+// In place at the end, printing " FP:%08X:%08X \n"; 0, -1, or -2 with "Failed in seek in
+// wsfappendopenW. \n".
+int wsfappendopenW(const char16_t* path);
+int wsfopen(const char* path);             // create ("wb"); 0 or -1
+int wsfappendopen(const char* path);       // append ("ab"); 0 or -1
+int wsftryappendopen(const char* path);    // append without messages or buffer; 0 or -1
+int wsfputbyte(int b);
+int wsfputshort(int v);                    // least significant byte first; wsfisclosed() after
+int wsfputint(std::int32_t v);
+int wsfputstr(const char* s);              // as wfputstr
+int wsfflush();
+int wsfputblock(const void* src, int n);   // as wfputblock
+int wsfchkifexist(const char* path);       // closes WR src, then as wfchkifexist
+int wsfchkifexistW(const char16_t* path);
+int wsfisclosed();
+int wsfgetpos();
+int wsfclose();
 
 // Shift-JIS / UTF-16 conversion by the tables (sjisch2unich and unich2sjisch are
 // in sjisliteral.h). Texts end in NUL or a zero unit; buffers are the caller's.

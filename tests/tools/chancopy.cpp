@@ -1,6 +1,7 @@
-// chancopy [--wide] SRC DST: copies a file byte by byte through the reader and
-// writer channels (by UTF-16 path with --wide), prints the byte count, and exits
-// non-zero when anything failed.
+// chancopy [--wide] [--block] SRC DST: copies a file through the reader and writer
+// channels (by UTF-16 path with --wide), byte by byte, or with rfcopytowf under
+// --block; prints the byte count (rfcopytowf's result) and exits non-zero when
+// anything failed.
 #include <cstdio>
 #include <cstring>
 
@@ -9,13 +10,23 @@
 
 int main(int argc, char** argv)
 {
-    bool wide = argc == 4 && std::strcmp(argv[1], "--wide") == 0;
-    if (argc != 3 && !wide) {
-        std::fprintf(stderr, "usage: chancopy [--wide] SRC DST\n");
+    bool wide = false;
+    bool block = false;
+    int a = 1;
+    for (; a < argc && argv[a][0] == '-' && argv[a][1] == '-'; a++) {
+        if (std::strcmp(argv[a], "--wide") == 0)
+            wide = true;
+        else if (std::strcmp(argv[a], "--block") == 0)
+            block = true;
+        else
+            break;
+    }
+    if (argc - a != 2) {
+        std::fprintf(stderr, "usage: chancopy [--wide] [--block] SRC DST\n");
         return 2;
     }
-    const char* src = argv[argc - 2];
-    const char* dst = argv[argc - 1];
+    const char* src = argv[a];
+    const char* dst = argv[a + 1];
     static char16_t srcW[4096], dstW[4096];
     if (wide) {
         if (plat_utf8toutf16(src, srcW, 4096) < 0 || plat_utf8toutf16(dst, dstW, 4096) < 0) {
@@ -30,10 +41,15 @@ int main(int argc, char** argv)
     }
     long count = 0;
     bool failed = false;
-    for (int c; (c = rfgetbyte()) >= 0; count++) {
-        if (wfputbyte(c) != 0) {
-            failed = true;
-            break;
+    if (block) {
+        count = rfcopytowf();
+        failed = count < 0;
+    } else {
+        for (int c; (c = rfgetbyte()) >= 0; count++) {
+            if (wfputbyte(c) != 0) {
+                failed = true;
+                break;
+            }
         }
     }
     rfclose();
