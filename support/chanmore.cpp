@@ -363,7 +363,12 @@ int wfputfloatbe(float v) { return wfputintbe(std::bit_cast<std::int32_t>(v)); }
 int wfgetfptr()
 {
     if (WR.wfclosed != 0) return -1;
-    if (WR.wfwin32 == 0) return static_cast<int>(std::ftell(WR.wffp)) + WR.wfbuffill;
+    // The waiting bytes go out first, where they were written.
+    if (!wrwriteout(WR)) {
+        wrfail(WR, writefailed);
+        return -1;
+    }
+    if (WR.wfwin32 == 0) return static_cast<int>(std::ftell(WR.wffp));
     long long pos = plat_seek(WR.wfhandle, 0, 2);
     if (pos < 0) {
         std::printf("Failed in seek in wfgetfptr. \n");

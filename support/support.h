@@ -96,7 +96,7 @@ int wfputfloatbe(float v);
 // (position and size, high and low halves) and returns the size's low 32 bits
 // ("Failed in seek in wfgetfptr. \n" and -1 when the move fails); stream mode: the
 // position; -1 while closed.
-int wfgetfptr();
+int wfgetfptr();  // writes out the waiting bytes first
 // Closes WR, then reopens the file WR completed last (whichever open made it) at its
 // end, printing " FP:%08X:%08X \n"; wfpos is its size. 0, or -2 with "Failed in seek in
 // wfappendopen. \n" when there is no completed output or it cannot be reopened.
