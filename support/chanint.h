@@ -88,6 +88,9 @@ bool wrwriteout(wrchannel& ch);
 int wrputlastbyte(wrchannel& ch, int b);
 void wrstart(wrchannel& ch, bool handle, std::FILE* fp);
 int wrclose(wrchannel& ch);
+// Creates path ("wb") under a temporary name on a stream with the channel's buffer;
+// the instance's messages and -1 when it does not open.
+int wrcreate(wrchannel& ch, const char* path);
 int wrputstr(wrchannel& ch, const char* s);
 
 inline int wrputbyte(wrchannel& ch, int b)

@@ -463,25 +463,7 @@ int wsfappendopenW(const char16_t* path)
 int wsfopen(const char* path)
 {
     wrclose(WRsrc);
-    if (plat_outputopen(path, &WRsrc.wfoutput) != 0) {
-        std::printf(WRsrc.msg->cannotopen, path);
-        return -1;
-    }
-    std::FILE* fp = fdopen(WRsrc.wfoutput.fd, "wb");
-    if (fp == nullptr) {
-        plat_close(WRsrc.wfoutput.fd);
-        plat_outputabandon(&WRsrc.wfoutput);
-        std::printf(WRsrc.msg->cannotopen, path);
-        return -1;
-    }
-    if (std::setvbuf(fp, WRsrc.wfvbuf.data(), _IOFBF, chanbufbytes) != 0) {
-        std::printf("%s", WRsrc.msg->buffering);
-        std::fclose(fp);
-        plat_outputabandon(&WRsrc.wfoutput);
-        return -1;
-    }
-    wrstart(WRsrc, false, fp);
-    return 0;
+    return wrcreate(WRsrc, path);
 }
 
 int wsfappendopen(const char* path)

@@ -205,6 +205,29 @@ int wrclose(wrchannel& ch)
     return -1;
 }
 
+int wrcreate(wrchannel& ch, const char* path)
+{
+    if (plat_outputopen(path, &ch.wfoutput) != 0) {
+        std::printf(ch.msg->cannotopen, path);
+        return -1;
+    }
+    std::FILE* fp = fdopen(ch.wfoutput.fd, "wb");
+    if (fp == nullptr) {
+        plat_close(ch.wfoutput.fd);
+        plat_outputabandon(&ch.wfoutput);
+        std::printf(ch.msg->cannotopen, path);
+        return -1;
+    }
+    if (std::setvbuf(fp, ch.wfvbuf.data(), _IOFBF, chanbufbytes) != 0) {
+        std::printf("%s", ch.msg->buffering);
+        std::fclose(fp);
+        plat_outputabandon(&ch.wfoutput);
+        return -1;
+    }
+    wrstart(ch, false, fp);
+    return 0;
+}
+
 int wrputstr(wrchannel& ch, const char* s)
 {
     constexpr int maxbytes = 513;
@@ -273,25 +296,7 @@ int rfclose() { return rdclose(RD); }
 int wfopen(const char* path)
 {
     wrabandon(WR);
-    if (plat_outputopen(path, &WR.wfoutput) != 0) {
-        std::printf("Cannot open WR file : %s\n", path);
-        return -1;
-    }
-    std::FILE* fp = fdopen(WR.wfoutput.fd, "wb");
-    if (fp == nullptr) {
-        plat_close(WR.wfoutput.fd);
-        plat_outputabandon(&WR.wfoutput);
-        std::printf("Cannot open WR file : %s\n", path);
-        return -1;
-    }
-    if (std::setvbuf(fp, WR.wfvbuf.data(), _IOFBF, chanbufbytes) != 0) {
-        std::printf("Buffering failed.(WR)\n");
-        std::fclose(fp);
-        plat_outputabandon(&WR.wfoutput);
-        return -1;
-    }
-    wrstart(WR, false, fp);
-    return 0;
+    return wrcreate(WR, path);
 }
 
 int wfopenW(const char16_t* path)
