@@ -16,6 +16,12 @@ int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std
 int vmdreadpath(const char* path, std::uint8_t append);
 int vmdreadpathW(const char16_t* path, std::uint8_t append);
 
+// Room for keys the conversion adds: a fresh load sizes the block memory for the
+// file's keys twice plus this many (at most 2,560,000 keys in all), and a growth adds
+// at least this many. 640,000; only tests make it smaller, so that small inputs
+// exercise the growth of the block memory.
+extern std::int32_t vmdfreshroom;
+
 // Replaces the block memory by an empty one of n keys: 0, or -1 with none
 // allocated; *bytes gets the size asked for.
 int vmdallocblockmem(std::int32_t n, std::int64_t* bytes);

@@ -12,7 +12,6 @@ struct freer {
 // Allocated without clearing: the system provides pages only where keys are written.
 std::unique_ptr<bonekey, freer> blockmem;
 
-constexpr std::int64_t growthminimum = 640000;  // keys added at least when the block memory grows
 constexpr std::int64_t capacitylimit = INT32_MAX / 2;
 
 }  // namespace
@@ -35,6 +34,7 @@ std::int32_t cnvcameracount = 0;
 std::int32_t cnvlightcount = 0;
 std::int32_t cnvselfshadowcount = 0;
 std::int32_t cnvshowikcount = 0;
+std::int32_t vmdfreshroom = 640000;
 
 int vmdfreeblockmem()
 {
@@ -66,7 +66,8 @@ int vmdallocblockmem(std::int32_t n, std::int64_t* bytes)
 int vmdgrowblockmem(std::int64_t* bytes)
 {
     std::int64_t keys = static_cast<std::int64_t>(maxalloc) * 2;
-    if (keys < static_cast<std::int64_t>(maxalloc) + growthminimum) keys = static_cast<std::int64_t>(maxalloc) + growthminimum;
+    const std::int64_t least = static_cast<std::int64_t>(maxalloc) + vmdfreshroom;
+    if (keys < least) keys = least;
     *bytes = keys * static_cast<std::int64_t>(sizeof(bonekey));
     if (vmddat == nullptr || keys > capacitylimit) return -1;
     auto* p = static_cast<bonekey*>(std::realloc(blockmem.get(), static_cast<std::size_t>(*bytes)));

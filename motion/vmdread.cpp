@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::int32_t freshcapacityextra = 640000;  // room for keys the conversion adds
 constexpr std::int64_t freshcapacitylimit = 2560000;
 constexpr std::int32_t twistnoframe = 999999;
 
@@ -90,11 +89,10 @@ void droppedline(std::int64_t dropped, const char* section, std::int64_t limit)
 void clearflags(std::uint8_t* flags, std::size_t n)
 {
     constexpr std::size_t piece = 4096;
+    static const std::uint8_t zeros[piece] = {};
     for (std::size_t at = 0; at < n; at += piece) {
         std::size_t len = n - at < piece ? n - at : piece;
-        std::uint8_t any = 0;
-        for (std::size_t k = 0; k < len; k++) any |= flags[at + k];
-        if (any != 0) std::memset(flags + at, 0, len);
+        if (std::memcmp(flags + at, zeros, len) != 0) std::memset(flags + at, 0, len);
     }
 }
 
@@ -458,7 +456,7 @@ int readsections()
 // The capacity of a fresh load for n bone keys.
 std::int32_t freshcapacity(std::int32_t n)
 {
-    std::int64_t keys = 2 * static_cast<std::int64_t>(n < 0 ? 0 : n) + freshcapacityextra;
+    std::int64_t keys = 2 * static_cast<std::int64_t>(n < 0 ? 0 : n) + vmdfreshroom;
     return static_cast<std::int32_t>(keys < freshcapacitylimit ? keys : freshcapacitylimit);
 }
 

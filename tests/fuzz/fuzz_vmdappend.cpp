@@ -88,6 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzquiet();
     opttestreset();
+    fuzzsizing(data, size);
     if (size < 3) return 0;
     const std::size_t rest = size - 3;
     const std::size_t split = (static_cast<std::size_t>(data[0]) | static_cast<std::size_t>(data[1]) << 8) % (rest + 1);

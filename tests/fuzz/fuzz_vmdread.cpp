@@ -90,6 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzzquiet();
     opttestreset();
+    fuzzsizing(data, size);
     const std::string in = fuzzpath("in.vmd");
     const std::string out = fuzzpath("out.vmd");
     fuzzwritefile(in, data, size);

@@ -8,6 +8,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "motion/motion.h"
+
 namespace {
 
 std::string scratchdir;
@@ -79,12 +81,21 @@ void fuzzquiet()
 }
 
 // AddressSanitizer's defaults for the targets: its shadow memory may use huge
-// pages. A fresh load allocates block memory for at least 640,000 keys, and marking
-// the shadow of that block page by page on every allocation and free costs more
-// than all else an input does.
+// pages. A fresh load at the programs' sizing (one input in 64) allocates block
+// memory for at least 640,000 keys, and marking the shadow of that block page by
+// page on every allocation and free costs more than all else an input does.
 extern "C" const char* __asan_default_options()
 {
     return "no_huge_pages_for_shadow=0";
+}
+
+void fuzzsizing(const std::uint8_t* data, std::size_t size)
+{
+    constexpr std::int32_t programroom = 640000;
+    constexpr std::int32_t smallroom = 16;
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (std::size_t k = 0; k < size; k++) h = (h ^ data[k]) * 16777619u;
+    vmdfreshroom = h % 64 == 0 ? programroom : smallroom;
 }
 
 void fuzzcheck(bool ok, const char* what)

@@ -170,8 +170,19 @@ TEST_F(MotionTest, FreshLoadResetsTheTracks)
     ASSERT_EQ(filltracks(), 0);
     ASSERT_EQ(leftarmtwistmaxframe, 3);
     ASSERT_EQ(LeftArmTwistFlag[0], 0xFF);
+    // Flags anywhere in the arrays, beyond every key and on both sides of a page edge.
+    for (int i : {1, 4095, 4096, 20000, 32767}) {
+        HeadBoneFlag[i] = 0xFF;
+        LeftArmFlag[i] = 7;
+        LeftArmTwistFlag[i] = 9;
+    }
 
     ASSERT_EQ(load(vmdbuild::file{}), 0);
+    for (int i : {1, 4095, 4096, 20000, 32767}) {
+        EXPECT_EQ(HeadBoneFlag[i], 0) << i;
+        EXPECT_EQ(LeftArmFlag[i], 0) << i;
+        EXPECT_EQ(LeftArmTwistFlag[i], 9) << i;
+    }
     EXPECT_EQ(maxleftarmtwistblock, 0);
     EXPECT_EQ(leftarmtwistmoved, 0);
     EXPECT_EQ(leftarmtwistminframe, 999999);

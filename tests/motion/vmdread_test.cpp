@@ -422,3 +422,19 @@ TEST_F(MotionTest, CapacityOfAFreshLoad)
         EXPECT_EQ(numdat, 0);
     }
 }
+
+TEST_F(MotionTest, SmallRoomGrowsTheBlockMemoryOnAppend)
+{
+    vmdfreshroom = 4;  // what the fuzz targets use for most inputs
+    vmdbuild::file f;
+    for (int k = 0; k < 3; k++) f.bones.push_back(bone{"b", k});
+    ASSERT_EQ(load(f), 0);
+    EXPECT_EQ(maxalloc, 2 * 3 + 4);
+    vmdbuild::file more;
+    for (int k = 0; k < 20; k++) more.bones.push_back(bone{"c", k});
+    EXPECT_EQ(load(more, 0xFF), 0);
+    EXPECT_EQ(numdat, 23);
+    EXPECT_GE(maxalloc, 24);
+    for (int k = 0; k < 20; k++) EXPECT_EQ(vmddat[3 + k].frame, k);
+    vmdfreshroom = 640000;
+}
