@@ -11,6 +11,12 @@
 // Always returns 0, with *cursor on the text's NUL.
 int setoption(const char** cursor, std::uint8_t apply);
 
+// The command line's number readers, for programs with an option parser of their
+// own: strtol base 10 clamped to the int32 range / strtod, from *cursor, which moves
+// past the number; no number gives 0 and leaves the cursor.
+std::int32_t optionreadint(const char** cursor);
+double optionreadfloat(const char** cursor);
+
 // Reads one option-setup file (UTF-8 or Shift-JIS text of the same keywords); the
 // wide path is used when usewide is not 0. -1 without a message when the file
 // does not exist or cannot be opened, else 0 whatever it held.
@@ -28,8 +34,8 @@ int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
 int vmdsetupwritepath(const char* path);
 int vmdsetupwritepathW(const char16_t* path);
 // The writers' first step: prints "Checking ... \n", then the message of the first
-// recorded twist rotation whose vector part is shorter than 0.01 (or not a number)
-// and gives 3, else prints "OK. \n" and gives 0.
+// recorded twist rotation whose vector part is shorter than 0.01, or whose components
+// or length are not finite numbers, and gives 3, else prints "OK. \n" and gives 0.
 int vmdsetupcheckrecorded();
 // The length of a rotation's vector part, summed in float, its root taken in double.
 float recordedlength(const quat& q);

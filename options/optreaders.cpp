@@ -196,3 +196,19 @@ int optfilename(optctx&, char* buf, int size)
     int n = rsfgettokenq(buf, size);
     return n < 0 ? -1 : n - 1;
 }
+
+std::int32_t optionreadint(const char** cursor)
+{
+    optctx ctx{*cursor, optreader::cmdline, 255};
+    std::int32_t v = optreadint(ctx);
+    *cursor = ctx.cur;
+    return v;
+}
+
+double optionreadfloat(const char** cursor)
+{
+    optctx ctx{*cursor, optreader::cmdline, 255};
+    double v = optreadfloat(ctx);
+    *cursor = ctx.cur;
+    return v;
+}

@@ -40,7 +40,12 @@ int vmdsetupcheckrecorded()
 {
     std::printf("Checking ... \n");
     for (const recorded& r : rotations) {
-        if (!(static_cast<double>(recordedlength(*r.rot)) >= recordedmin)) {
+        // An infinite component, or one whose square overflows the float sum, would
+        // pass the length test and write "nan" or "0 0 0" for the axis.
+        const quat& q = *r.rot;
+        bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
+                      std::isfinite(recordedlength(q));
+        if (!finite || !(static_cast<double>(recordedlength(q)) >= recordedmin)) {
             std::printf("%s", r.message);
             return 3;
         }

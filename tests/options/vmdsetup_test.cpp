@@ -232,6 +232,22 @@ TEST_F(VmdSetup, WriterRefusesAndFails)
     leftarmtwistrefrot = quat{NAN, 0.0f, 0.0f, 1.0f};
     EXPECT_EQ(write(path), 3);
     EXPECT_EQ(readfile(path), "earlier");
+    // Axes whose components or float length are not finite are refused like short
+    // ones, in any slot: written, they would give "nan" or "0 0 0".
+    leftarmtwistrefrot = lefthandtwistrefrot = rightarmtwistrefrot = quat{1.0f, 0.0f, 0.0f, 0.0f};
+    const quat unusable[] = {{INFINITY, 0.0f, 0.0f, 0.0f}, {1e20f, 0.0f, 0.0f, 0.0f},
+                             {0.0f, -INFINITY, 1.0f, 0.0f}, {2e19f, 2e19f, 0.0f, 0.0f}};
+    for (const quat& q : unusable) {
+        righthandtwistrefrot = q;
+        EXPECT_EQ(write(path, &out), 3) << q.x << " " << q.y;
+        EXPECT_EQ(out, "Checking ... \n" + std::string("Recorded 右手捩 bone data not appropreate for learning. \n"_sj));
+    }
+    EXPECT_EQ(readfile(path), "earlier");
+    righthandtwistrefrot = quat{1e19f, 0.0f, 0.0f, 0.0f};  // large but finite: kept, written as a unit axis
+    EXPECT_EQ(write(path, &out), 0);
+    EXPECT_NE(readfile(path).find("  RH= 1 0 0 \r\n"), std::string::npos);
+    righthandtwistrefrot = quat{1.0f, 0.0f, 0.0f, 0.0f};
+    writefile(path, "earlier");
 
     leftarmtwistrefrot = quat{1.0f, 0.0f, 0.0f, 0.0f};
     EXPECT_EQ(write(dir + "/nofolder/vmdsetup.ini"), -1);
