@@ -9,7 +9,34 @@
 
 #include "support/support.h"
 
-int learnposemain(int argc, char** argv);  // the run's result
+#include <string>
+
+// Mornaveth's run: start-up, the option passes, per model the extension question,
+// the read and the write of vmdsetup.ini, then the report. Returns the run's result
+// (runresult): 0, 16 after a cancelled question, else the writer's failing codes.
+int learnposemain(int argc, char** argv);
+
+// The tool's own option parser over one option argument: D (display level), E or EA
+// (ErrorAdmittance), M (Conv.mode), ND (the dialog level; 1 without a number), N with
+// a dropped number; '-' and '/' are skipped, letters in either case. apply 255 stores
+// and echoes; 0 only steps over the values. Any other byte prints its "Option error"
+// at both. 0, with *cursor on the NUL.
+int learnposeoption(const char** cursor, std::uint8_t apply);
+
+// The dialog level: 0 every question and the final box, 1 no final box, 2 and above
+// no question either; below 0 the question's console lines without a box.
+struct learnposecancel {
+    struct {
+        std::int8_t dialogue;
+    } displaying;
+};
+extern learnposecancel Cancel;
+extern std::uint8_t learnposelearned;  // 0xFF once the current input's axes were written
+extern std::uint8_t learnposewritten;  // 0xFF once any input of the run wrote vmdsetup.ini
+extern std::string learnposepath;      // the current input, narrow and UTF-16
+extern std::u16string learnposepathW;
+extern std::string learnposefound;     // the name of the first file matching it (no folder)
+extern std::u16string learnposefoundW;
 
 // ---- What the reader keeps ----
 
