@@ -23,6 +23,14 @@ double optionreadfloat(const char** cursor);
 int setupread(const char* path, const char16_t* pathW, std::uint8_t usewide);
 int setupreadpath(const char* path);
 int setupreadpathW(const char16_t* path);
+// The reduced reader, which no program calls: the same files, but only the keywords
+// -A, -AEH(A), -AI, -AK, -ATE, -C(A), -D, -EA, -EC, -EHA, -F(L), -kLA, -kLH, -kLW, -kRA,
+// -kRH, -kRW, -KI, -LA, -LH, -LW, -M, -ND, -NS, -R, -RA, -RH, -RW, -SA, -SORT, -SR, -T,
+// -TA, -TR, the -UL unlimit switches and -WTE; a character that begins none of them
+// ends the reading with its "Error reading setup file" line. Results as setupread.
+int setupreadreduced(const char* path, const char16_t* pathW, std::uint8_t usewide);
+int setupreadreducedpath(const char* path);
+int setupreadreducedpathW(const char16_t* path);
 extern std::uint8_t setupreadutf8;  // 0xFF while (and after) reading a file taken as UTF-8, else 0
 
 // vmdsetup.ini, the learned twist axes of a model. The writer takes motionmodelname

@@ -14,7 +14,12 @@ struct optctx {
     optreader reader;
     std::uint8_t apply;    // 255 the apply pass (store and echo), 0 the skip pass (command line only)
     bool stop = false;     // setup file: a value could not be read, the rest of the file is skipped
+    bool reduced = false;  // setup file: only the keywords of optreducedkeyword
 };
+
+// The keywords of the reduced setup-file reader: its listed keywords, the -UL family
+// of unlimit switches, and the initials E, K, L, N and S for their messages.
+bool optreducedkeyword(const char* path);
 
 // The next character, 0-255, without taking it: the NUL (0) ends the command line,
 // -1 a setup file.
@@ -121,5 +126,6 @@ int optfileranged(optctx& ctx, bool allowminus, double lo, double hi, const char
 // bytes stored, or -1 after an overflow (what fitted is stored).
 int optfilename(optctx& ctx, char* buf, int size);
 
-// Reading one setup file's options (the scanner holds it open).
-void optreadsetupfile();
+// Reading one setup file's options (the scanner holds it open); reduced: only the
+// keywords of optreducedkeyword, and a character that begins none ends the reading.
+void optreadsetupfile(bool reduced = false);

@@ -23,9 +23,10 @@ bool samechar(char keyword, int c)
     return c > 0 && upper(static_cast<unsigned char>(keyword)) == upper(c);
 }
 
-bool knows(const optnode& node, optreader reader)
+bool knows(const optnode& node, const optctx& ctx)
 {
-    return (node.readers & (reader == optreader::cmdline ? optcmdlineonly : optsetupfileonly)) != 0;
+    if (ctx.reduced && !optreducedkeyword(node.path)) return false;
+    return (node.readers & (ctx.reader == optreader::cmdline ? optcmdlineonly : optsetupfileonly)) != 0;
 }
 
 // Node tables of all keyword families.
@@ -33,13 +34,13 @@ constexpr std::array<std::span<const optnode> (*)(), 7> families = {
     framenodes, kwtwistnodes, kwrunnodes, kwarmnodes, kwnamesnodes, kwmixnodes, kwposenodes};
 
 template <typename Visit>
-bool anynode(optreader reader, Visit visit)
+bool anynode(const optctx& ctx, Visit visit)
 {
     for (auto family : families)
         for (const optnode& node : family())
-            if (knows(node, reader) && visit(node)) return true;
+            if (knows(node, ctx) && visit(node)) return true;
     for (const optnode& node : testnodes)
-        if (knows(node, reader) && visit(node)) return true;
+        if (knows(node, ctx) && visit(node)) return true;
     return false;
 }
 
@@ -120,7 +121,7 @@ const optnode* optmatch(optctx& ctx, char* path)
     optnext(ctx);
     while (len < optpathsize - 1) {
         int c = optpeek(ctx);
-        bool more = anynode(ctx.reader, [&](const optnode& node) {
+        bool more = anynode(ctx, [&](const optnode& node) {
             return hasprefix(node, path, len) && samechar(node.path[len], c);
         });
         if (!more) break;
@@ -130,17 +131,34 @@ const optnode* optmatch(optctx& ctx, char* path)
     path[len] = '\0';
     // Spell the path as the first node that has it does, and find the node itself.
     const optnode* found = nullptr;
-    anynode(ctx.reader, [&](const optnode& node) {
+    anynode(ctx, [&](const optnode& node) {
         if (!hasprefix(node, path, len)) return false;
         for (int i = 0; i < len; i++) path[i] = node.path[i];
         return true;
     });
-    anynode(ctx.reader, [&](const optnode& node) {
+    anynode(ctx, [&](const optnode& node) {
         if (!hasprefix(node, path, len) || node.path[len] != '\0') return false;
         found = &node;
         return true;
     });
     return found;
+}
+
+bool optreducedkeyword(const char* path)
+{
+    static constexpr const char* keywords[] = {
+        "A",   "AEH", "AEHA", "AI", "AK", "ATE", "C",  "CA", "D",  "EA", "EC", "EHA", "F",  "FL", "kLA", "kLH",
+        "kLW", "kRA", "kRH",  "kRW", "KI", "LA", "LH", "LW", "M", "ND", "NS", "R",   "RA", "RH", "RW",  "SA",
+        "SORT", "SR", "T",    "TA", "TR", "WTE", "E", "K", "L", "N", "S"};
+    auto same = [](const char* a, const char* b) {
+        for (; *a != '\0' && *b != '\0'; a++, b++)
+            if (upper(static_cast<unsigned char>(*a)) != upper(static_cast<unsigned char>(*b))) return false;
+        return *a == *b;
+    };
+    if (upper(static_cast<unsigned char>(path[0])) == 'U' && upper(static_cast<unsigned char>(path[1])) == 'L') return true;
+    for (const char* k : keywords)
+        if (same(k, path)) return true;
+    return false;
 }
 
 void optmessage(optctx& ctx, const char*, const char* text)

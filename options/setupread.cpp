@@ -27,11 +27,26 @@ bool frameblank(int c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// The initials of the reduced reader's keywords.
+bool reducedinitial(int c)
+{
+    for (const char* p = "ACDEFKLMNRSTUW"; *p != '\0'; p++)
+        if (c == *p || c == *p - 'A' + 'a') return true;
+    return false;
+}
+
+void readerror(int c)
+{
+    std::printf("Error reading setup file at ('%c') (%02X) at line %ld. \n", c, static_cast<unsigned>(c),
+                static_cast<long>(rsflineno()));
+}
+
 }  // namespace
 
-void optreadsetupfile()
+void optreadsetupfile(bool reduced)
 {
     optctx ctx{nullptr, optreader::setupfile, 255};
+    ctx.reduced = reduced;
     for (int c = rsfpeekc(); c != -1 && !ctx.stop; c = rsfpeekc()) {
         if (frameblank(c)) {
             rsfgetc();
@@ -42,23 +57,35 @@ void optreadsetupfile()
             int next = rsfpeekc();
             if (next == '/') {
                 skipcomment();
+            } else if (reduced && !reducedinitial(next)) {
+                readerror(next);
+                return;
             } else if (optfirstletter(optreader::setupfile, next)) {
                 char path[optpathsize];
                 const optnode* node = optmatch(ctx, path);
-                if (node != nullptr && node->setupfile.fn != nullptr) node->setupfile.fn(ctx, path, node->setupfile.text);
+                if (node != nullptr && node->setupfile.fn != nullptr) {
+                    node->setupfile.fn(ctx, path, node->setupfile.text);
+                } else if (node == nullptr && reduced) {
+                    // The letters begin a keyword of the reader but end none.
+                    std::printf("  Option -[%c]: could not be recognized. \n",
+                                static_cast<int>(static_cast<std::int8_t>(rsfpeekc())));
+                    rsfgetc();
+                }
             } else {
                 std::printf("  Option -[%c]: could not be recognized. \n", static_cast<int>(static_cast<std::int8_t>(next)));
                 rsfgetc();
             }
         } else {
-            std::printf("Error reading setup file at ('%c') (%02X) at line %ld. \n", c, static_cast<unsigned>(c),
-                        static_cast<long>(rsflineno()));
+            readerror(c);
+            if (reduced) return;
             rsfgetc();
         }
     }
 }
 
-int setupread(const char* path, const char16_t* pathW, std::uint8_t usewide)
+namespace {
+
+int readsetupfile(const char* path, const char16_t* pathW, std::uint8_t usewide, bool reduced)
 {
     if ((usewide != 0 ? chkifexistW(pathW) : chkifexist(path)) != 0) return -1;
     int utf8 = static_cast<std::int8_t>(usewide != 0 ? chkfileutf8W(pathW) : chkfileutf8(path));
@@ -67,9 +94,16 @@ int setupread(const char* path, const char16_t* pathW, std::uint8_t usewide)
     if ((usewide != 0 ? rsfopenW(pathW) : rsfopen(path)) != 0) return -1;
     // In UTF-8 text no byte takes the next one into a name, so a closing quote stays one.
     if (setupreadutf8 != 0) rsfsetutf8(1);
-    optreadsetupfile();
+    optreadsetupfile(reduced);
     rsfclose();
     return 0;
+}
+
+}  // namespace
+
+int setupread(const char* path, const char16_t* pathW, std::uint8_t usewide)
+{
+    return readsetupfile(path, pathW, usewide, false);
 }
 
 int setupreadpath(const char* path)
@@ -80,4 +114,19 @@ int setupreadpath(const char* path)
 int setupreadpathW(const char16_t* path)
 {
     return setupread("", path, 0xFF);
+}
+
+int setupreadreduced(const char* path, const char16_t* pathW, std::uint8_t usewide)
+{
+    return readsetupfile(path, pathW, usewide, true);
+}
+
+int setupreadreducedpath(const char* path)
+{
+    return setupreadreduced(path, u"", 0);
+}
+
+int setupreadreducedpathW(const char16_t* path)
+{
+    return setupreadreduced("", path, 0xFF);
 }
