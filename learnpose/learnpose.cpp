@@ -211,12 +211,7 @@ int learnmodel()
         std::printf("Output would replace the input file: %s \n", setup.c_str());
         return -1;
     }
-    std::memset(motionmodelname, 0, sizeof motionmodelname);
-    std::memcpy(motionmodelname, pmdmodelname, pmdnamebytes);
-    quat* rots[pmdtwistcount] = {&leftarmtwistrefrot, &lefthandtwistrefrot, &rightarmtwistrefrot,
-                                 &righthandtwistrefrot};
-    for (int k = 0; k < pmdtwistcount; k++)
-        *rots[k] = quat{pmdtwistaxis[k].x, pmdtwistaxis[k].y, pmdtwistaxis[k].z, 0.0f};
+    learnposehandover();
     int rc = vmdsetupwritepath(setup.c_str());
     if (rc != 0) rc = vmdsetupwritepathW(setupW.c_str());
     if (rc != 0) return rc;
@@ -292,6 +287,16 @@ void reportbox()
 }
 
 }  // namespace
+
+void learnposehandover()
+{
+    std::memset(motionmodelname, 0, sizeof motionmodelname);
+    std::memcpy(motionmodelname, pmdmodelname, pmdnamebytes);
+    quat* rots[pmdtwistcount] = {&leftarmtwistrefrot, &lefthandtwistrefrot, &rightarmtwistrefrot,
+                                 &righthandtwistrefrot};
+    for (int k = 0; k < pmdtwistcount; k++)
+        *rots[k] = quat{pmdtwistaxis[k].x, pmdtwistaxis[k].y, pmdtwistaxis[k].z, 0.0f};
+}
 
 int learnposeoption(const char** cursor, std::uint8_t apply)
 {

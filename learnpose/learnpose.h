@@ -23,6 +23,11 @@ int learnposemain(int argc, char** argv);
 // at both. 0, with *cursor on the NUL.
 int learnposeoption(const char** cursor, std::uint8_t apply);
 
+// Hands what the reader kept to the vmdsetup.ini writer: the model name into
+// motionmodelname (zero-filled), the four twist axes as (x, y, z, 0) into the
+// recorded twist rotations.
+void learnposehandover();
+
 // The dialog level: 0 every question and the final box, 1 no final box, 2 and above
 // no question either; below 0 the question's console lines without a box.
 struct learnposecancel {

@@ -3,7 +3,8 @@
 // path, then at level 2 by UTF-16 path under a console chosen by the input's size.
 // Both reads must give the same result (0 or 2) and keep the same name, flags, axes
 // and pose data; a kept name has at most 20 bytes and no dangling lead byte. The
-// pose writer then writes what was kept.
+// pose writer then writes what was kept, and a model with a name and all four twist
+// axes is written to vmdsetup.ini, which must read back with the same model name.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -81,5 +82,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzcheck(kept() == narrow, "the UTF-16 read at level 2 kept other values");
 
     if (first == 0) fuzzcheck(pmdposeinfowritepath(fuzzpath("pose.ini").c_str()) == 0, "the pose writer failed");
+
+    // A model with a name and all four axes goes on to vmdsetup.ini, as Mornaveth writes it.
+    bool complete = pmdmodelnameflag != 0;
+    for (std::uint8_t f : pmdtwistfound) complete = complete && f != 0;
+    if (complete) {
+        learnposehandover();
+        const std::string setup = fuzzpath("vmdsetup.ini");
+        const int written = vmdsetupwritepath(setup.c_str());
+        fuzzcheck(written == 0 || written == 3, "the vmdsetup.ini writer gave a result other than 0 or 3");
+        if (written == 0) {
+            fuzzcheck(vmdsetupreadpath(setup.c_str()) == 0, "the written vmdsetup.ini does not read back");
+            // The file has no escape for a double quote: such a name ends at it.
+            if (std::strchr(pmdmodelname, '"') == nullptr)
+                fuzzcheck(std::strcmp(vmdsetupmodelname, pmdmodelname) == 0, "vmdsetup.ini gave back another model name");
+        }
+    }
     return 0;
 }
