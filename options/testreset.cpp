@@ -190,6 +190,8 @@ const opttestitem items[] = {
     OPTTESTITEM(runresult),
     OPTTESTITEM(ansipathfailed),
     OPTTESTITEM(widepathfailed),
+    OPTTESTITEM(curvmdfilename),
+    OPTTESTITEM(curvmdfilenameW),
     OPTTESTITEM(twistwarnlist),
     OPTTESTITEM(twistwarnlistdlg),
     OPTTESTITEM(numtwistwarn),

@@ -27,6 +27,8 @@ int processingcount;
 int runresult;
 std::uint8_t ansipathfailed;
 std::uint8_t widepathfailed;
+char curvmdfilename[curvmdnamesize];
+char16_t curvmdfilenameW[curvmdnamesize];
 
 char twistwarnlist[twistwarnlines][twistwarnbytes];
 char twistwarnlistdlg[twistwarnlines][twistwarnbytes];

@@ -43,6 +43,9 @@ extern int processingcount;           // running number of the "Processing ..." 
 extern int runresult;                 // OR of the failing steps' result codes: the exit code
 extern std::uint8_t ansipathfailed;   // 0xFF: the narrow path of the current input failed
 extern std::uint8_t widepathfailed;   // 0xFF: the UTF-16 path of the current input failed
+constexpr int curvmdnamesize = 260;
+extern char curvmdfilename[curvmdnamesize];       // the current input's name without folder and extension
+extern char16_t curvmdfilenameW[curvmdnamesize];  // the same in UTF-16
 
 // Twist report of the current file: console and dialog lines with one count.
 constexpr int twistwarnlines = 32;

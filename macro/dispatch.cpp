@@ -1,0 +1,22 @@
+// The dispatch table: the command keywords in the order they are tried. Order
+// decides: a keyword that begins another must come after it ("mirrorx" before the
+// bone form 'b'), and a line that merely begins with a keyword is that command.
+// Rows with hand-on pass a line they rejected with their syntax message on to the
+// rows below them.
+#include <array>
+
+#include "macrodispatch.h"
+
+namespace {
+
+constexpr std::array rows = {
+    macrorow{"option", macrocmdoption, 0},
+    macrorow{"setmodelname", macrocmdsetmodelname, 0},
+};
+
+}  // namespace
+
+std::span<const macrorow> macrodispatchrows()
+{
+    return rows;
+}

@@ -1,1 +1,0 @@
-#include "macro.h"

@@ -1,0 +1,42 @@
+// The command dispatch of the script: one table of rows tried in order at the
+// position of a line's command, then the final check for unknown text. Private to
+// macro/ (and its tests).
+//
+// A handler gets the script line and the position at its keyword (it steps over the
+// keyword itself). It returns macrolinedone when the line is finished: the command
+// ran, failed with its message, or printed its syntax message in a row without
+// hand-on. Only a row with hand-on may, after its syntax message, return the
+// position where it stopped reading; the dispatch then tries the rows after it and
+// the final check from there.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+constexpr int macrolinedone = -1;
+constexpr std::uint8_t macrohandon = 0xFF;  // the handon byte of a row that hands on
+
+using macrohandler = int (*)(const char* line, int pos);
+
+struct macrorow {
+    const char* keyword;  // case-insensitive prefix; nothing needs to follow it
+    macrohandler handler;
+    std::uint8_t handon;  // 0xFF: the row hands its rejected line on to the rows after it
+};
+
+// The rows of the commands built, in the order they are tried.
+std::span<const macrorow> macrodispatchrows();
+// Tries rows at pos and ends with the final check. The script passes
+// macrodispatchrows(); tests pass their own rows.
+void macrodispatch(const char* line, int pos, std::span<const macrorow> rows);
+// NUL, CR, LF, space, tab or 0x1E at pos: nothing. Otherwise "%02X(%c) " with that
+// byte and "Syntax: %s \n" with the rest of the line.
+void macrofinalcheck(const char* line, int pos);
+
+// The condition after "if " / "ifnot " (flags 0 or 0xFF, both may be set): prints
+// its verdict; macrolinedone when the line is dropped, else the command's position.
+int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t ifnotflag);
+
+// The command handlers, in the table's order.
+int macrocmdoption(const char* line, int pos);        // option "-X -Y": the option parser's apply pass
+int macrocmdsetmodelname(const char* line, int pos);  // setmodelname NAME: the output's model name
