@@ -317,6 +317,26 @@ void pmxseeds(const fs::path& data)
     seed(t, "long_name_trailer.pmx", pmxbuild::bytes(odd));
 }
 
+// ---- Macro script seeds ----
+
+void macroseeds(const fs::path& data)
+{
+    const std::string t = "fuzz_macro";
+    for (const char* name : {"lines", "conditions"}) {
+        const std::string utf8 = readbytes(data / "macro" / (std::string(name) + ".ini"));
+        std::string sjis(utf8.size() + 1, '\0');
+        utf82sjis(sjis.data(), utf8.c_str());
+        sjis.resize(std::strlen(sjis.c_str()));
+        seed(t, std::string(name) + "_utf8.ini", utf8);
+        seed(t, std::string(name) + "_sjis.ini", sjis);
+    }
+    seed(t, "empty.ini", "");
+    seed(t, "byte_order_mark.ini", "\xEF\xBB\xBFsetmodelname bom\r\nif exist m\"*\" option \"-D1\"\r\n");
+    seed(t, "long_line.ini", "setmodelname " + std::string(287, 'x') + "\nsetmodelname y\n");
+    seed(t, "cut_in_character.ini", std::string("setmodelname \x83\x5F\x83\x93\x83", 18));
+    seed(t, "unclosed_quote.ini", "if vmdfilename \"mot* setmodelname \"a%42c");
+}
+
 // ---- Dictionaries ----
 
 std::string escaped(const std::string& s)
@@ -442,6 +462,17 @@ std::vector<std::string> pmxentries()
     return e;
 }
 
+std::vector<std::string> macroentries()
+{
+    std::vector<std::string> e = {"extract", "reaxis", "option", "setmodelname", "timestretch", "timeshift",
+                                  "mirrorx", "type", "copy", "del", "inskey", "ren", "ALLB", "ALLM", "light", "cam",
+                                  "b", "m", "if ", "ifnot ", "exist", "used", "srcmodeltype", "trgmodeltype",
+                                  "srcmodelname", "trgmodelname", "vmdmodelname", "vmdfilename", "fr", "from", "to",
+                                  "@@", "//", "%", "%%", "%0A", "%41", "\"", "=", ":", "*", "?", "\x81\x48",
+                                  "\x81\x40", "\xEF\xBB\xBF"};
+    return e;
+}
+
 void dictionaries()
 {
     outputs["dict/fuzz_pmxread.dict"] =
@@ -454,6 +485,8 @@ void dictionaries()
         dictionary("setup files: option keywords, vmdsetup.ini keys, separators, numbers, IK names", setupentries());
     outputs["dict/fuzz_posefile.dict"] =
         dictionary("pose descriptions: keys, comments, quotes, numbers, model kinds", poseentries());
+    outputs["dict/fuzz_macro.dict"] =
+        dictionary("macro scripts: command keywords, condition words, range words, prefixes, escapes", macroentries());
 }
 
 }  // namespace
@@ -474,6 +507,7 @@ int main(int argc, char** argv)
     setupseeds();
     poseseeds();
     pmxseeds(data);
+    macroseeds(data);
     dictionaries();
 
     int differences = 0;
@@ -483,7 +517,8 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "differs from the generator: %s\n", name.c_str());
             differences++;
         }
-        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile", "fuzz_posefile", "fuzz_pmxread"}) {
+        for (const char* target : {"fuzz_vmdread", "fuzz_vmdappend", "fuzz_setupfile", "fuzz_posefile", "fuzz_pmxread",
+                                   "fuzz_macro"}) {
             std::error_code ec;
             for (const auto& entry : fs::directory_iterator(fuzz / "seeds" / target, ec)) {
                 std::string name = "seeds/" + std::string(target) + "/" + entry.path().filename().string();
