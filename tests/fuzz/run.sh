@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # tests/fuzz/run.sh TARGET MINUTES
-# Runs one fuzz target (fuzz_vmdread, fuzz_vmdappend, fuzz_setupfile, fuzz_posefile or fuzz_pmxread) for MINUTES
-# minutes (a decimal fraction is allowed) in one job, with its seeds and the inputs
+# Runs one fuzz target (fuzz_vmdread, fuzz_vmdappend, fuzz_setupfile, fuzz_posefile, fuzz_pmxread or
+# fuzz_macro) for MINUTES minutes (a decimal fraction is allowed) in one job, with its seeds and the inputs
 # that once failed as corpus. Builds the target first with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or $FUZZ_BUILD).
 # New inputs the fuzzer finds go to build-fuzz/corpus/TARGET/; the log and any
@@ -16,7 +16,7 @@ fi
 target=$1
 minutes=$2
 case "$target" in
-  fuzz_vmdread | fuzz_vmdappend | fuzz_setupfile | fuzz_posefile | fuzz_pmxread) ;;
+  fuzz_vmdread | fuzz_vmdappend | fuzz_setupfile | fuzz_posefile | fuzz_pmxread | fuzz_macro) ;;
   *) echo "unknown target: $target" >&2; exit 2 ;;
 esac
 seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); if (s < 1) s = 1; print s }')
