@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "tracks.h"
 #include "vmdrecords.h"
@@ -85,3 +86,15 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
              std::uint8_t wide);
 int vmdwritepath(const char* outpath, const char* srcpath);
 int vmdwritepathW(const char16_t* outpathW, const char16_t* srcpathW);
+
+// Reads the input fresh (append 0) by path; when that does not open, sets
+// ansipathfailed, prints "Re-opening in UTF-16. " and reads by pathW, and when that
+// does not open either sets widepathfailed and prints "Failed in re-opening in
+// UTF-16. ". *readwide: 0xFF when the UTF-16 read was made. The last read's result.
+int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide);
+// The sorting-only run of one input: the motion read by vmdreadretry and written in
+// frame order under the first free base + "-sort" name (freeoutputname), by the form
+// of the path that was read; "done. " and sortedfilecnt raised. 0, or the failing
+// read's or write's code after its line.
+int vmdsortfile(const std::string& path, const std::u16string& pathW, const std::string& base,
+                const std::u16string& baseW);

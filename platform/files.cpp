@@ -158,6 +158,19 @@ int plat_samefile16(const char16_t* a, const char16_t* b)
     return plat_samefile(na, nb);
 }
 
+int plat_pathtaken(const char* path)
+{
+    struct stat st;
+    return lstat(path, &st) == 0 ? 1 : 0;
+}
+
+int plat_pathtaken16(const char16_t* path)
+{
+    char n[pathcap];
+    if (narrowpath(path, n) != 0) return 0;
+    return plat_pathtaken(n);
+}
+
 int plat_read(int fd, void* buf, int n)
 {
     ssize_t got;

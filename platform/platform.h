@@ -49,6 +49,10 @@ int plat_openread16(const char16_t* path, int* fd);
 // 1 when they do; 0 when they do not or either cannot be examined (a missing file).
 int plat_samefile(const char* a, const char* b);
 int plat_samefile16(const char16_t* a, const char16_t* b);
+// Whether anything stands at path (a file of any kind, a directory, a link even to
+// nothing): 1, else 0. A UTF-16 path that names no narrow path gives 0.
+int plat_pathtaken(const char* path);
+int plat_pathtaken16(const char16_t* path);
 
 // Descriptor I/O, retried on EINTR. plat_read returns the count (0 at the end) or -1.
 // plat_write writes everything (continuing short writes) and returns n, or -1.

@@ -74,7 +74,7 @@ int separatormain(int argc, char** argv)
     nninit();
 
     // The file pass: option arguments are stepped over (only a fixed output name is
-    // stored here), every other argument is the next input file.
+    // stored here), every other argument is the next input file. Any failure ends it.
     for (int i = 1; i < argcount; i++) {
         ansipathfailed = 0;
         widepathfailed = 0;
@@ -87,6 +87,9 @@ int separatormain(int argc, char** argv)
         inputpathW = i < argcountW ? arglistW[i] : u"";
         if (inputpath.empty()) ansipathfailed = 0xFF;
         if (inputpathW.empty()) widepathfailed = 0xFF;
+
+        const int stage = fileinputstage();
+        if (stage == stageendpass) break;
     }
     return runresult;
 }

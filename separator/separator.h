@@ -2,6 +2,7 @@
 // mixer (Brellow, BUILD_MIXER) and extractor (Quistel, BUILD_EXTRACTOR) builds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 int separatormain(int argc, char** argv);  // the run's result
@@ -18,3 +19,62 @@ void startupclear();
 void setprogramfolder(const char* argv0);
 // The run's counters and result, zeroed once after the first pass.
 void resetruncounters();
+
+// ---- The input stage of each file ----
+
+// Names of the input in hand, formed by the input stage; later stages read them.
+constexpr int foundnamesize = 260;
+extern char foundfilename[foundnamesize];       // the first file the narrow path matches; empty when none
+extern char16_t foundfilenameW[foundnamesize];  // the same for the UTF-16 path
+extern std::string inputfilepart;               // the argument's file-name part
+// The input path with the extension of its last component cut, + "-cnv.vmd",
+// "-mix.vmd", "-sort.vmd"; the listing in the program's folder.
+extern std::string outputcnvpath, outputmixpath, outputsortpath, listpath;
+extern std::u16string outputcnvpathW, outputmixpathW, outputsortpathW, listpathW;
+extern std::uint8_t trgposegiven;  // 0xFF: trgpose.ini was read for this file
+extern std::uint8_t macrofound;    // 0xFF: macro.ini exists for this file
+// Model name of the reports for a VRM target when vmdsetup.ini gave none.
+extern const char* const defaultvrmmodelname;
+extern const char16_t* const defaultvrmmodelnameW;
+
+// What the file pass does after the input stage.
+enum stageresult : int {
+    stagenextfile,  // this file is done (sorted, listed, learned): the next argument
+    stageendpass,   // a failure or a Cancel: no later file is processed
+    stageconvert,   // the tracks are filled: the motion analysis follows
+};
+// The input stage of inputpath / inputpathW: names, the extension question, the
+// sorting-only run, the target pose and the correction set-up, the motion read, the
+// editing script, the listing, the tracks and the learning run. Failing steps OR
+// their codes into runresult.
+int fileinputstage();
+// Before a text output of the program's folder (list.txt, vmdsetup.ini) is opened:
+// 0, or "Output would replace the input file: %s " and -1 when it is the input itself.
+int chkoutputnotinput(const std::string& path, const std::u16string& pathW);
+
+// ---- Name dictionary, key counts and list.txt ----
+
+// 16 tables of names (1 bones, 2 morphs), numbered from 1 in the order added; a name
+// is kept to 63 bytes. Nothing empties them during a run.
+constexpr int dicttables = 16;
+constexpr int dictslots = 16384;
+constexpr int dictnamebytes = 64;
+constexpr int dictbones = 1;
+constexpr int dictmorphs = 2;
+constexpr int dictcounters = dictslots + 1;  // index 0 unused, one counter per number
+int dictadd(int table, const char* name);              // its number, 0 when the table is full
+int dictmatch(int table, const char* name, int n);     // 0 when name matches stored name n as a pattern, else -1
+int dictfindoradd(int table, const char* name);        // the latest matching number, else dictadd
+int dictgetname(int table, char* out, int n);          // out (64 bytes) := name n: 0, or -1 for no such n
+int dictcount(int table);
+void dicttestreset();                                  // test support: every table empty
+// Key counts per name number of the loaded motion, rebuilt by vmdchkMEM.
+extern std::int32_t chkbonekeycnt[dictcounters];
+extern std::int32_t chkmorphkeycnt[dictcounters];
+// Numbers every bone and morph key name of the loaded motion and counts the keys;
+// "OK. " and 0, or a "Fail: " line and -1 when the block memory is unusable.
+int vmdchkMEM();
+// The listing of the loaded motion to list.txt and the console: 0 after "done. ";
+// -1 when list.txt would replace the input or opens by neither path; 4 when it was
+// not written whole.
+int listoutput();

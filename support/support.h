@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "abortkeys.h"
+#include "fileinput.h"
 #include "periphery.h"
 #include "posekeys.h"
 #include "runstate.h"

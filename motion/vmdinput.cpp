@@ -1,0 +1,51 @@
+// Reading an input motion by either form of its path, and the sorting-only run of
+// one input; shared by the drivers that read VMD files.
+#include <cstdio>
+#include <string>
+
+#include "motion.h"
+#include "support/support.h"
+
+int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide)
+{
+    *readwide = 0;
+    int rc = vmdreadpath(path, 0);
+    if (rc != -1) return rc;
+    ansipathfailed = 0xFF;
+    std::printf("Re-opening in UTF-16. \n");
+    *readwide = 0xFF;
+    rc = vmdreadpathW(pathW, 0);
+    if (rc == -1) {
+        widepathfailed = 0xFF;
+        std::printf("Failed in re-opening in UTF-16. \n");
+    }
+    return rc;
+}
+
+int vmdsortfile(const std::string& path, const std::u16string& pathW, const std::string& base,
+                const std::u16string& baseW)
+{
+    std::string out;
+    std::u16string outW;
+    freeoutputname(out, outW, base, baseW, "-sort");
+
+    std::uint8_t readwide = 0;
+    int rc = vmdreadretry(path.c_str(), pathW.c_str(), &readwide);
+    if (rc != 0) {
+        std::printf("Other error in reading %s \n", path.c_str());
+        return rc;
+    }
+    // The writer sorts every section by frame; it reads header and trailer again from
+    // the input by the form of the path that was read.
+    if (readwide == 0) {
+        rc = vmdwritepath(out.c_str(), path.c_str());
+        if (rc != 0) std::printf("Failed in writing VMD in ANSI: %s \n", out.c_str());
+    } else {
+        rc = vmdwritepathW(outW.c_str(), pathW.c_str());
+        if (rc != 0) std::printf("Failed in writing VMD in UTF-16: %s \n", out.c_str());
+    }
+    if (rc != 0) return rc;
+    std::printf("done. \n");
+    sortedfilecnt++;
+    return 0;
+}
