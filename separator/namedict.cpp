@@ -65,6 +65,21 @@ void namelines(int table, const std::int32_t* counts, const char* form)
     }
 }
 
+// Numbers the name of each key in table and counts the key under its number.
+template <typename keytype>
+void countkeys(int table, std::int32_t* counts, const keytype* keys, std::int32_t n)
+{
+    char name[namebytes + 1] = {};
+    for (std::int32_t i = 0; i < n; i++) {
+        std::memcpy(name, keys[i].name, namebytes);
+        const int number = dictfindoradd(table, name);
+        if (number > 0)
+            counts[number]++;
+        else
+            std::printf("Cannot find (%d): %s \n", number, name);
+    }
+}
+
 }  // namespace
 
 std::int32_t chkbonekeycnt[dictcounters];
@@ -149,23 +164,8 @@ int vmdchkMEM()
         std::printf("Fail: vmdreadfromMEM(): actual num dat < 0. \n");
         return -1;
     }
-    char name[namebytes + 1] = {};
-    for (std::int32_t i = 0; i < numdat; i++) {
-        std::memcpy(name, vmddat[i].name, namebytes);
-        int n = dictfindoradd(dictbones, name);
-        if (n > 0)
-            chkbonekeycnt[n]++;
-        else
-            std::printf("Cannot find (%d): %s \n", n, name);
-    }
-    for (std::int32_t i = 0; i < nummorphdat; i++) {
-        std::memcpy(name, morphdat[i].name, namebytes);
-        int n = dictfindoradd(dictmorphs, name);
-        if (n > 0)
-            chkmorphkeycnt[n]++;
-        else
-            std::printf("Cannot find (%d): %s \n", n, name);
-    }
+    countkeys(dictbones, chkbonekeycnt, vmddat, numdat);
+    countkeys(dictmorphs, chkmorphkeycnt, morphdat, nummorphdat);
     std::printf("OK. \n");
     return 0;
 }
