@@ -94,7 +94,7 @@ int vmdwritepathW(const char16_t* outpathW, const char16_t* srcpathW);
 int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide);
 // The sorting-only run of one input: the motion read by vmdreadretry and written in
 // frame order under the first free base + "-sort" name (freeoutputname), by the form
-// of the path that was read; "done. " and sortedfilecnt raised. 0, or the failing
-// read's or write's code after its line.
+// of the path that was read, that name in out / outW; "done. " and sortedfilecnt
+// raised. 0, or the failing read's or write's code after its line.
 int vmdsortfile(const std::string& path, const std::u16string& pathW, const std::string& base,
-                const std::u16string& baseW);
+                const std::u16string& baseW, std::string& out, std::u16string& outW);

@@ -23,10 +23,8 @@ int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide
 }
 
 int vmdsortfile(const std::string& path, const std::u16string& pathW, const std::string& base,
-                const std::u16string& baseW)
+                const std::u16string& baseW, std::string& out, std::u16string& outW)
 {
-    std::string out;
-    std::u16string outW;
     freeoutputname(out, outW, base, baseW, "-sort");
 
     std::uint8_t readwide = 0;

@@ -165,7 +165,8 @@ int fileinputstage()
     if (extquestion(foundfilename, foundfilenameW, Displaying.dialogue <= 1) != 0) return endpass(1);
 
     if (SortMode != 0) {
-        const int rc = vmdsortfile(inputpath, inputpathW, cutnameext(inputpath), cutnameextW(inputpathW));
+        const int rc = vmdsortfile(inputpath, inputpathW, cutnameext(inputpath), cutnameextW(inputpathW),
+                                   outputsortpath, outputsortpathW);
         return rc != 0 ? endpass(rc) : stagenextfile;
     }
 

@@ -28,7 +28,8 @@ extern char foundfilename[foundnamesize];       // the first file the narrow pat
 extern char16_t foundfilenameW[foundnamesize];  // the same for the UTF-16 path
 extern std::string inputfilepart;               // the argument's file-name part
 // The input path with the extension of its last component cut, + "-cnv.vmd",
-// "-mix.vmd", "-sort.vmd"; the listing in the program's folder.
+// "-mix.vmd", "-sort.vmd" (in a sorting-only run the name written); the listing in
+// the program's folder.
 extern std::string outputcnvpath, outputmixpath, outputsortpath, listpath;
 extern std::u16string outputcnvpathW, outputmixpathW, outputsortpathW, listpathW;
 extern std::uint8_t trgposegiven;  // 0xFF: trgpose.ini was read for this file
