@@ -50,13 +50,17 @@ int occurrences(const std::string& text, const std::string& what)
     return n;
 }
 
-// The bone records of a VMD file, and their frames.
+// The bone records of a VMD file, each name zero after its NUL as the writer puts it.
 std::vector<std::string> bonerecords(const std::string& vmd)
 {
     std::int32_t n = 0;
     std::memcpy(&n, vmd.data() + headbytes, 4);
     std::vector<std::string> out;
-    for (std::int32_t i = 0; i < n; i++) out.push_back(vmd.substr(headbytes + 4 + bonerecord * i, bonerecord));
+    for (std::int32_t i = 0; i < n; i++) {
+        std::string rec = vmd.substr(headbytes + 4 + bonerecord * i, bonerecord);
+        for (std::size_t k = rec.find('\0'); k < 15; k++) rec[k] = '\0';
+        out.push_back(rec);
+    }
     return out;
 }
 std::int32_t recordframe(const std::string& rec)
@@ -229,14 +233,15 @@ TEST_F(InputStage, ListingOfTheDance)
     EXPECT_EQ(rows[0], "dance.vmd ");
     EXPECT_EQ(rows[1], "model: " + std::string(s.read("in/dance.vmd").c_str() + 30) + " ");
     EXPECT_EQ(rows[2], "-- Bones (140) ");
-    EXPECT_EQ(rows[3], " bone 1 (  393 keys): \x83\x5A\x83\x93\x83\x5E\x81\x5B          %83%5A%83%93%83%5E%81%5B");
+    EXPECT_EQ(rows[3], " bone 1 (  393 keys): \x83\x5A\x83\x93\x83\x5E\x81\x5B        %83%5A%83%93%83%5E%81%5B");
+    EXPECT_EQ(runcapture("sha256sum " + s.path("list.txt")).substr(0, 64),
+              "fe428671ba313bcb07b53c19e1e0aa36ceea08f681145f61b9cf4eec3e176ed1");
     // The console shows the same lines, then "done. ".
     std::string console;
     for (const std::string& l : rows) console += l + "\n";
-    console += "OK. \n";
-    EXPECT_NE(r.out.find(console.substr(0, 200)), std::string::npos);
-    EXPECT_NE(r.out.find(list.empty() ? "" : console.substr(console.size() - 300 - 5, 300)), std::string::npos);
-    EXPECT_EQ(r.out.substr(r.out.size() - 6), "done. \n");
+    console += "done. \n";
+    ASSERT_GE(r.out.size(), console.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - console.size()), console);
     EXPECT_FALSE(exists("in/dance-cnv.vmd"));
     EXPECT_FALSE(exists("in/dance-sort.vmd"));
 }

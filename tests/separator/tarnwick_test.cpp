@@ -10,6 +10,12 @@
 
 namespace {
 
+testing::AssertionResult startswith(const std::string& text, const std::string& head)
+{
+    if (text.rfind(head, 0) == 0) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the text begins\n" << text.substr(0, head.size() + 200) << "\nnot\n" << head;
+}
+
 std::string kernelrelease()
 {
     char sysname[256], release[256], machine[256];
@@ -67,12 +73,14 @@ const std::string usagetext =
 class Tarnwick : public testing::Test {
 protected:
     Tarnwick() { s.copyin(std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd", "in/dance.vmd"); }
-    // What follows the banner and setup line of an English run that succeeded.
-    std::string afterstart(const std::vector<std::string>& args)
+    // What follows the banner and setup line of an English run that ends with status.
+    std::string afterstart(const std::vector<std::string>& args, int status = 0)
     {
         progrun r = s.run(args);
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, status);
+        if (status == 0) {
+            EXPECT_EQ(r.err, "");
+        }
         std::string head = bannerlines("(English mode) ") + builtinline;
         EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
         return r.out.substr(std::min(head.size(), r.out.size()));
@@ -155,31 +163,32 @@ TEST_F(Tarnwick, RejectedVmdSetupFallsBackToTheBuiltinAxes)
     EXPECT_EQ(r.out.find("now optimized"), std::string::npos);
 }
 
+// The first pass, up to the line the file pass begins each input with.
 TEST_F(Tarnwick, FirstPassAppliesOptionsInOrderAndTestOpensFiles)
 {
-    EXPECT_EQ(afterstart({"-FL2", "in/dance.vmd", "-ND"}),
-              "Fitting.level = 2 \n -- correctly opened in ANSI or UTF-8. \nDisplaying.dialogue = OFF. \n");
-    EXPECT_EQ(afterstart({"in/missing.vmd"}),
-              " -- could not open in ANSI or UTF-8. (***) \n -- could not open in UTF-16. (***) \n");
+    EXPECT_TRUE(startswith(afterstart({"-FL2", "in/dance.vmd", "-ND"}),
+                "Fitting.level = 2 \n -- correctly opened in ANSI or UTF-8. \nDisplaying.dialogue = OFF. \n\n"));
+    EXPECT_TRUE(startswith(afterstart({"in/missing.vmd"}, 255),
+                " -- could not open in ANSI or UTF-8. (***) \n -- could not open in UTF-16. (***) \n\n"));
     // A path beginning with '/' is a file, not an option.
-    EXPECT_EQ(afterstart({s.path("in/dance.vmd")}), " -- correctly opened in ANSI or UTF-8. \n");
+    EXPECT_TRUE(startswith(afterstart({s.path("in/dance.vmd")}), " -- correctly opened in ANSI or UTF-8. \n\n"));
     // A name beginning with '-' is reached as ./-name.vmd.
     s.copyin(s.path("in/dance.vmd"), "-take.vmd");
-    EXPECT_EQ(afterstart({"./-take.vmd"}), " -- correctly opened in ANSI or UTF-8. \n");
+    EXPECT_TRUE(startswith(afterstart({"./-take.vmd"}), " -- correctly opened in ANSI or UTF-8. \n\n"));
 }
 
 TEST_F(Tarnwick, FixedOutputNameIsStoredInTheFilePass)
 {
-    EXPECT_EQ(afterstart({"-FNFIX=take", "in/dance.vmd"}),
-              " -- correctly opened in ANSI or UTF-8. \n FixedOutputFileName = \"take.vmd\" \n");
+    EXPECT_TRUE(startswith(afterstart({"-FNFIX=take", "in/dance.vmd"}),
+                " -- correctly opened in ANSI or UTF-8. \n FixedOutputFileName = \"take.vmd\" \n\n"));
 }
 
 TEST_F(Tarnwick, OptionStringsRepeatTheirSyntaxMessagesInTheFilePass)
 {
     // Applied and echoed once; the stray byte is reported in both passes.
-    EXPECT_EQ(afterstart({"-TA140x", "in/dance.vmd"}),
-              "TwistAngleStepAdmittance = 140 \n\nOption error: <x> 78 -- correctly opened in ANSI or UTF-8. \n"
-              "\nOption error: <x> 78");
+    EXPECT_TRUE(startswith(afterstart({"-TA140x", "in/dance.vmd"}),
+                "TwistAngleStepAdmittance = 140 \n\nOption error: <x> 78 -- correctly opened in ANSI or UTF-8. \n"
+                           "\nOption error: <x> 78\n"));
 }
 
 TEST_F(Tarnwick, ExtraArgumentsBeyondTheTableAreDropped)
@@ -195,9 +204,10 @@ TEST_F(Tarnwick, LongArgumentsAreTakenWhole)
 {
     // Far longer than any path buffer of the system: test-opened and stepped over unharmed.
     std::string longpath = "in/" + std::string(60000, 'a') + ".vmd";
-    EXPECT_EQ(afterstart({longpath, "-D0"}),
-              " -- could not open in ANSI or UTF-8. (***) \n -- could not open in UTF-16. (***) \n"
-              "Info.displayLevel = 0. \n");
+    const std::string out = afterstart({longpath, "-D0"}, 255);
+    EXPECT_TRUE(startswith(out, " -- could not open in ANSI or UTF-8. (***) \n -- could not open in UTF-16. (***) \n"
+                                "Info.displayLevel = 0. \n\n"));
+    EXPECT_NE(out.find("\nCould not open VMD file: \n  " + std::string(60000, 'a') + ".vmd \n"), std::string::npos);
 }
 
 }  // namespace
