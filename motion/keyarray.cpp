@@ -109,3 +109,10 @@ int vmdmakebezierblock(std::uint8_t* block, std::uint8_t xax, std::uint8_t yax, 
         for (int j = 0; j + r <= 15; j++) block[16 * r + j] = values[j + r];
     return 0;
 }
+
+int vmdgetblockname(char out[18], const bonekey* keys, int i)
+{
+    std::memset(out, 0, 18);
+    std::memcpy(out, keys[i].name, strnlen(keys[i].name, namebytes));
+    return 0;
+}

@@ -28,6 +28,8 @@ extern std::int32_t vmdfreshroom;
 int vmdallocblockmem(std::int32_t n, std::int64_t* bytes);
 // Frees the block memory; 0.
 int vmdfreeblockmem();
+int vmdfreemem();     // vmdfreeblockmem under two further names
+int vmdreleasemem();
 // Enlarges the block memory, keeping its keys: 0, or -1 (nothing changed) when no
 // block memory exists or the memory cannot be had; *bytes gets the size asked for.
 int vmdgrowblockmem(std::int64_t* bytes);
@@ -39,6 +41,14 @@ int vmdsortcameras(camerakey* keys, int istart, int iend);
 int vmdsortlights(lightkey* keys, int istart, int iend);
 int vmdsortselfshadows(shadowkey* keys, int istart, int iend);
 int vmdsortshowiks(showikkey* keys, int istart, int iend);
+// Bone keys istart..iend by the parallel values (ascending), each key moving with
+// its value; the same partition.
+int vmdsortbonesbyvalue(bonekey* keys, std::uint16_t* values, int istart, int iend);
+int vmdsortallbones(bonekey* keys, int count);  // the whole array of count keys
+// The partition on integers, printing every range it takes on and every exchange.
+int vmdsorttrace(int* a, int istart, int iend);
+// vmdsorttrace on a fixed array of 32 integers, printed before and after.
+int vmdsorttracetest();
 
 // Arrays of bone keys (a track, a work track or the block memory); 0 unless said.
 // The index of the first of keys 0..n-1 at or after frame, -1 when none is.
@@ -52,6 +62,7 @@ int vmdinsertvacantblocks(bonekey* keys, int pos, int n, std::int32_t* count);
 int vmdcopyblock(bonekey* dst, int i, const bonekey* src, int j);      // the whole key
 int vmdcopyblockbody(bonekey* dst, int i, const bonekey* src, int j);  // all but the name
 int vmdsetblockname(bonekey* keys, int i, const char* name);           // zeroed, then the name
+int vmdgetblockname(char out[18], const bonekey* keys, int i);        // zeroed, then at most 16 bytes
 // One curve (control points x1, y1, x2, y2, 0..127) into all four rows of keys[i].
 int vmdsetbezierX(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
 int vmdsetbezierY(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);

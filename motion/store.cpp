@@ -46,6 +46,16 @@ int vmdfreeblockmem()
     return 0;
 }
 
+int vmdfreemem()
+{
+    return vmdfreeblockmem();
+}
+
+int vmdreleasemem()
+{
+    return vmdfreeblockmem();
+}
+
 int vmdallocblockmem(std::int32_t n, std::int64_t* bytes)
 {
     *bytes = static_cast<std::int64_t>(n) * static_cast<std::int64_t>(sizeof(bonekey));

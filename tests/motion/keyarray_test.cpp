@@ -140,3 +140,19 @@ TEST(keyarray, CopiesAndNames)
     vmdsetblockname(t.keys, 0, "ab");
     EXPECT_EQ(std::memcmp(t.keys[0].name, "ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0", namebytes), 0);
 }
+
+TEST(keyarray, NameIntoEighteenBytes)
+{
+    bonetrack& t = scratch();
+    fill(t, {1, 2});
+    // A name filling all 16 bytes of the field, and a short one with bytes after its NUL.
+    std::memcpy(t.keys[0].name, "abcdefghijklmnop", namebytes);
+    std::memcpy(t.keys[1].name, "ab\0garbagegarbag", namebytes);
+    char out[18];
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(vmdgetblockname(out, t.keys, 0), 0);
+    EXPECT_EQ(std::memcmp(out, "abcdefghijklmnop\0\0", sizeof out), 0);
+    std::memset(out, 'x', sizeof out);
+    vmdgetblockname(out, t.keys, 1);
+    EXPECT_EQ(std::memcmp(out, "ab\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0", sizeof out), 0);
+}

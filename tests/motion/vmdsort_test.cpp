@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -163,4 +165,78 @@ TEST(vmdsort, SortsTwoMillionKeysOfEveryShape)
             for (int k = 0; k < n; k++) ASSERT_EQ(keys[static_cast<std::size_t>(k)].weight, static_cast<float>(k));
         }
     }
+}
+
+TEST(vmdsort, BonesByValuesMoveEachKeyWithItsValue)
+{
+    struct Row {
+        std::vector<std::uint16_t> values;
+        std::vector<std::int32_t> order;  // original positions, in sorted order
+    };
+    const Row rows[] = {
+        {{2, 2, 1}, {2, 1, 0}},  // the same order as the frame sorts
+        {{5, 3}, {1, 0}},
+        {{65535, 0, 40000, 7}, {1, 3, 2, 0}},  // unsigned: 65535 is the largest
+        {{9, 9, 9}, {0, 1, 2}},
+        {{}, {}},
+    };
+    for (const Row& row : rows) {
+        std::vector<bonekey> keys(row.values.size());
+        for (std::size_t k = 0; k < keys.size(); k++) keys[k].frame = static_cast<std::int32_t>(k);
+        std::vector<std::uint16_t> values = row.values;
+        EXPECT_EQ(vmdsortbonesbyvalue(keys.data(), values.data(), 0, static_cast<int>(keys.size()) - 1), 0);
+        std::vector<std::int32_t> order;
+        for (std::size_t k = 0; k < keys.size(); k++) {
+            order.push_back(keys[k].frame);
+            EXPECT_EQ(values[k], row.values[static_cast<std::size_t>(keys[k].frame)]) << "value moved with its key";
+        }
+        EXPECT_EQ(order, row.order);
+    }
+}
+
+TEST(vmdsort, WholeBoneArrayByCount)
+{
+    std::vector<bonekey> keys(5);
+    const std::int32_t frames[] = {4, -2, 9, 0, 4};
+    for (std::size_t k = 0; k < keys.size(); k++) keys[k].frame = frames[k];
+    EXPECT_EQ(vmdsortallbones(keys.data(), 4), 0);  // the last key is not part of it
+    std::vector<std::int32_t> got;
+    for (const bonekey& k : keys) got.push_back(k.frame);
+    EXPECT_EQ(got, (std::vector<std::int32_t>{-2, 0, 4, 9, 4}));
+    EXPECT_EQ(vmdsortallbones(keys.data(), 0), 0);
+}
+
+TEST(vmdsort, TracedTestSortsItsArrayAndShowsEachStep)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vmdsorttracetest(), 0);
+    const std::string text = testing::internal::GetCapturedStdout();
+    auto numbers = [&](const std::string& label) {
+        std::vector<int> v;
+        std::size_t at = text.find(label);
+        EXPECT_NE(at, std::string::npos) << label;
+        std::size_t end = text.find('\n', at);
+        std::string line = text.substr(at + label.size(), end - at - label.size());
+        for (std::size_t p = 0; p < line.size();) {
+            std::size_t q = line.find(' ', p);
+            if (q == std::string::npos) q = line.size();
+            if (q > p) v.push_back(std::stoi(line.substr(p, q - p)));
+            p = q + 1;
+        }
+        return v;
+    };
+    std::vector<int> before = numbers("before:");
+    std::vector<int> after = numbers("after:");
+    ASSERT_EQ(before.size(), 32u);
+    std::vector<int> want = before;
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(after, want);
+    EXPECT_NE(text.find(" sort 0..31 \n"), std::string::npos);
+    EXPECT_NE(text.find("  exchange ["), std::string::npos);
+
+    // The same partition as the frame sorts: the same order of equal values.
+    std::vector<int> ints = {2, 2, 1};
+    testing::internal::CaptureStdout();
+    vmdsorttrace(ints.data(), 0, 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " sort 0..2 \n  exchange [0]=2 <-> [2]=1 \n sort 1..2 \n");
 }
