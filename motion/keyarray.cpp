@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "motion.h"
+#include "motionint.h"
+#include "support/support.h"
 
 namespace {
 
@@ -115,4 +117,26 @@ int vmdgetblockname(char out[18], const bonekey* keys, int i)
     std::memset(out, 0, 18);
     std::memcpy(out, keys[i].name, strnlen(keys[i].name, namebytes));
     return 0;
+}
+
+namespace {
+
+int writeblock(const bonekey& key, const vec3* scale)
+{
+    if (putbonerecord(key, scale)) return 0;
+    std::printf("Cannot write to file at %06X \n", static_cast<unsigned>(wfgetpos()));
+    return 4;
+}
+
+}  // namespace
+
+int vmdwriteblock(const bonekey* keys, int i)
+{
+    return writeblock(keys[i], nullptr);
+}
+
+int vmdwriteblockscaled(const bonekey* keys, int i, float kx, float ky, float kz)
+{
+    const vec3 scale{kx, ky, kz};
+    return writeblock(keys[i], &scale);
 }

@@ -63,6 +63,12 @@ int vmdcopyblock(bonekey* dst, int i, const bonekey* src, int j);      // the wh
 int vmdcopyblockbody(bonekey* dst, int i, const bonekey* src, int j);  // all but the name
 int vmdsetblockname(bonekey* keys, int i, const char* name);           // zeroed, then the name
 int vmdgetblockname(char out[18], const bonekey* keys, int i);        // zeroed, then at most 16 bytes
+// keys[i] as one 111-byte bone record of a VMD to the open writer channel, as
+// vmdwrite writes it; the scaled form multiplies the position per axis. Neither
+// opens nor closes the channel. 0, or 4 after a message when the channel is closed
+// after the record (a write failed).
+int vmdwriteblock(const bonekey* keys, int i);
+int vmdwriteblockscaled(const bonekey* keys, int i, float kx, float ky, float kz);
 // One curve (control points x1, y1, x2, y2, 0..127) into all four rows of keys[i].
 int vmdsetbezierX(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);
 int vmdsetbezierY(bonekey* keys, int i, std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2);

@@ -40,3 +40,8 @@ inline std::uint8_t* putle32(std::uint8_t* p, std::uint32_t v)
     p[3] = static_cast<std::uint8_t>(v >> 24);
     return p + 4;
 }
+
+// One bone key's 111-byte record to the open WR: the name in 15 bytes, the frame,
+// the position (each axis times scale's, when scale is given), the rotation and the
+// interpolation block. False when WR is closed after it (a write failed).
+bool putbonerecord(const bonekey& key, const vec3* scale);

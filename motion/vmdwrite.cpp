@@ -86,13 +86,15 @@ void putrecord(const std::uint8_t* rec, const std::uint8_t* end)
     wfputbytes(rec, static_cast<int>(end - rec));
 }
 
-// One bone key as its 111 file bytes.
-void putbonekey(const bonekey& key)
+// One bone key as its 111 file bytes; with scale, the position times it per axis.
+void putbonekey(const bonekey& key, const vec3* scale)
 {
     std::uint8_t rec[vmdbonebytes];
     std::uint8_t* p = putname(rec, key.name, 15);
     p = putint(p, key.frame);
-    for (float v : {key.pos.x, key.pos.y, key.pos.z, key.rot.x, key.rot.y, key.rot.z, key.rot.w}) p = putfloat(p, v);
+    const vec3 pos = scale == nullptr ? key.pos
+                                      : vec3{key.pos.x * scale->x, key.pos.y * scale->y, key.pos.z * scale->z};
+    for (float v : {pos.x, pos.y, pos.z, key.rot.x, key.rot.y, key.rot.z, key.rot.w}) p = putfloat(p, v);
     std::memcpy(p, key.interp, interpbytes);
     putrecord(rec, p + interpbytes);
 }
@@ -239,7 +241,7 @@ int writebones()
     wfputint(numdat);
     countline(numdat, " %d bone key ... ", " %d bone keys ... ");
     for (std::int32_t i = 0; i < numdat; i++) {
-        putbonekey(vmddat[i]);
+        putbonekey(vmddat[i], nullptr);
         if (outclosed()) break;
     }
     if (outclosed()) {
@@ -418,6 +420,12 @@ void summary()
 }
 
 }  // namespace
+
+bool putbonerecord(const bonekey& key, const vec3* scale)
+{
+    putbonekey(key, scale);
+    return !outclosed();
+}
 
 int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath, const char16_t* srcpathW,
              std::uint8_t wide)
