@@ -187,6 +187,47 @@ int posecnvtrack(bonekey* keys, int count, const quat* a, const quat* b);
 POSE_BONE_LIST(POSE_BONE_CNV)
 #undef POSE_BONE_CNV
 
+// ---- Full-capture motions: the four limb chains ----
+// Left arm and right arm (shoulder, upper arm, elbow, wrist, thumb 0-2 and the
+// four fingers from the wrist, 19 tracks each), left leg and right leg (upper leg,
+// knee, ankle). Both steps work on the tracks in place and keep nothing between calls.
+
+// Gives every track of each chain a key at every frame any track of its chain
+// holds, keeping the motion; an empty track becomes its bone's default key. Chains
+// in the order left arm, left leg, right arm, right leg; the arm chains print seven
+// "Processing ... (%d) " lines each. Then compares the key counts of each chain
+// (left arm, right arm, left leg, right leg): 0 when all agree, 1 after the
+// "... doesnot match." line of the first pair that differs.
+int vmdinsertvacantkeysAllSyetem();
+int vmdinsertvacantkeysprep();  // 0; nothing to prepare
+// One chain each, passes until one adds nothing; 0.
+int vmdinsertvacantkeysLeftArmChain();
+int vmdinsertvacantkeysRightArmChain();
+int vmdinsertvacantkeysLeftLegChain();
+int vmdinsertvacantkeysRightLegChain();
+
+// Converts the chains left arm, right arm, left leg, right leg, key index by key
+// index, from the source skeleton to the target one with each bone's corrections
+// and roll correction; stops at the first chain whose key counts differ (its
+// message printed) and returns 1, the earlier chains converted. 0 otherwise.
+int posecnvAllSyetem();
+int posecnvprep();  // 0; nothing to prepare
+// One chain each: 0 converted, 1 after a count mismatch with nothing changed. The
+// arm chains print "Starting Frame=%d " with each key index when Info.displayLevel
+// is not 0.
+int posecnvLeftArmChain();
+int posecnvRightArmChain();
+int posecnvLeftLegChain();
+int posecnvRightLegChain();
+// The roll correction of a bone: vS turned by qS and vT turned by qT, and out the
+// rotation, seen in qT's frame, that takes the first onto the second (identity when
+// they agree within 1e-7 or either vector is shorter than 1e-6). Normalises vS and
+// vT in place. 0.
+int posecnvcorrq(quat* out, quat* vS, const quat* qS, quat* vT, const quat* qT);
+// out = v minus its component along axis, w = 0: the projection onto the plane
+// normal to a unit axis; a zero axis gives v. 0.
+int projectonplane(quat* out, const quat* v, const quat* axis);
+
 // ---- Checks of the limb-chain conversion ----
 
 // outS = vS turned by qS, outT = vT turned by qT (plain products, w of the vectors

@@ -406,6 +406,11 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
 // to best.
 int vmdmixerrframe(int best, int second, int single);
 
+// The progress line of a file's long steps (the bone mixers, the limb-chain
+// aligners): processingcount + 1, then "Processing ... (%d) " with it (Japanese on a
+// Japanese Shift-JIS console).
+void mixannounce();
+
 // The bone mixers: one bone's track merged into another's. Both clean the two
 // sources A and B of duplicate frames, start an empty A as the neutral key named
 // by vmdtrackbonename, bring the sources to common key times, scale weighted

@@ -50,8 +50,6 @@ bool mixweighted(float wx, float wy, float wz, float wrot);
 // beside an unweighted A makes D a copy of A; an empty B beside a weighted A becomes
 // the neutral key "(tmp)". Returns true when the mix is done (result 0).
 bool mixcleanandfill(const mixtrackref& D, const mixtrackref& A, const mixtrackref& B, bool weightedA);
-// processingcount + 1 and its "Processing ... (%d)" line.
-void mixannounce();
 // The side-by-side listing of two tracks' keys, one line per index.
 void mixlisttracks(const bonekey* A, int countA, const bonekey* B, int countB);
 // tmpforekeys = A, tmpbackkeys = B, each then scaled by its side's weights

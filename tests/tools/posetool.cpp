@@ -10,6 +10,8 @@
 //   --vmd FILE                          a fresh read, the sort and the track loader; "posetool: vmd=%d"
 //   --cnv NAME ...                      the per-bone operations of the named bones in that order (all: the 44)
 //   --dump-track NAME                   one stderr line per key of the track: "NAME frame x y z w"
+//   --align, --chains                   the limb-chain alignment; the limb-chain conversion
+//   --dump-frames NAME                  "NAME:" and the frames of the track's keys on one stderr line
 // Stdout carries exactly what the library printed; stderr the tool's own lines.
 #include <cstdio>
 #include <cstdlib>
@@ -70,20 +72,24 @@ int loadvmd(const char* path)
     return vmdreadfromMEM();
 }
 
+const bonetrack* findtrack(const char* name)
+{
+    for (int k = 0; k < trackcount; k++)
+        if (std::strcmp(tracklabels[static_cast<std::size_t>(k)], name) == 0) return &bonetracks[k];
+    return nullptr;
+}
+
 bool dumptrack(const char* name)
 {
-    for (int k = 0; k < trackcount; k++) {
-        if (std::strcmp(tracklabels[static_cast<std::size_t>(k)], name) != 0) continue;
-        const bonetrack& t = bonetracks[k];
-        for (int i = 0; i < t.count; i++) {
-            const quat& q = t.keys[i].rot;
-            std::fprintf(stderr, "%s %ld %.9g %.9g %.9g %.9g\n", name, static_cast<long>(t.keys[i].frame),
-                         static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
-                         static_cast<double>(q.w));
-        }
-        return true;
+    const bonetrack* t = findtrack(name);
+    if (t == nullptr) return false;
+    for (int i = 0; i < t->count; i++) {
+        const quat& q = t->keys[i].rot;
+        std::fprintf(stderr, "%s %ld %.9g %.9g %.9g %.9g\n", name, static_cast<long>(t->keys[i].frame),
+                     static_cast<double>(q.x), static_cast<double>(q.y), static_cast<double>(q.z),
+                     static_cast<double>(q.w));
     }
-    return false;
+    return true;
 }
 
 }  // namespace
@@ -171,6 +177,22 @@ int main(int argc, char** argv)
             std::fflush(stdout);
             if (!dumptrack(argv[++i])) {
                 std::fprintf(stderr, "posetool: no track %s\n", argv[i]);
+                rc = 2;
+            }
+        } else if (std::strcmp(arg, "--align") == 0 || std::strcmp(arg, "--chains") == 0) {
+            const bool align = arg[2] == 'a';
+            const int r = align ? vmdinsertvacantkeysAllSyetem() : posecnvAllSyetem();
+            std::fflush(stdout);
+            std::fprintf(stderr, "posetool: %s=%d\n", align ? "align" : "chains", r);
+        } else if (std::strcmp(arg, "--dump-frames") == 0 && hasvalue) {
+            std::fflush(stdout);
+            const char* name = argv[++i];
+            if (const bonetrack* t = findtrack(name)) {
+                std::fprintf(stderr, "%s:", name);
+                for (int k = 0; k < t->count; k++) std::fprintf(stderr, " %ld", static_cast<long>(t->keys[k].frame));
+                std::fprintf(stderr, "\n");
+            } else {
+                std::fprintf(stderr, "posetool: no track %s\n", name);
                 rc = 2;
             }
         } else if (std::strcmp(arg, "--dump") == 0) {
