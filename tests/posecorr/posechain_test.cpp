@@ -1,7 +1,10 @@
 // Limb-chain pose conversion: the projection, the roll correction, how a roll
 // correction travels down a chain, the count checks, and the dance aligned and
 // converted.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -293,4 +296,195 @@ TEST_F(PoseChain, StartingFrameLinesFromTheArmChains)
     Info.displayLevel = 1;
     const std::string three = "Starting Frame=0 \nStarting Frame=1 \nStarting Frame=2 \n";
     EXPECT_EQ(printed([] { posecnvAllSyetem(); }), three + three);
+}
+
+namespace {
+
+// Degrees the motion may move at a frame between keys after the insertion refitted
+// the curves of a span it cut (the dance's worst today: 10.8, in short steep spans).
+constexpr float splitframebound = 11.0f;
+
+// The 44 chain tracks, all four chains in one list.
+std::vector<trackid> alltracks()
+{
+    std::vector<trackid> all;
+    for (const std::vector<trackid>& chain : chaintracks()) all.insert(all.end(), chain.begin(), chain.end());
+    return all;
+}
+
+struct saved {
+    std::vector<bonekey> keys;
+    std::vector<std::uint8_t> flags;
+};
+
+saved save(trackid t)
+{
+    const bonetrack& tr = bonetracks[t];
+    return saved{{tr.keys, tr.keys + tr.count}, {tr.flags, tr.flags + tr.count}};
+}
+
+bool linearcurve(const bonekey& k, int ch)
+{
+    float cp[4];
+    beziergetcurve(cp, k.interp, ch);
+    return cp[0] == 20 && cp[1] == 20 && cp[2] == 107 && cp[3] == 107;
+}
+
+}  // namespace
+
+class PoseChainDance : public PoseChain {
+protected:
+    // Reads the dance into the tracks and sets up the corrections under the options.
+    void load(const char* options)
+    {
+        testing::internal::CaptureStdout();
+        const int rc = vmdreadpath(TESTDATA "/wavefile/wavefile_v2.vmd", 0);
+        if (numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
+        const int loaded = vmdreadfromMEM();
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(rc, 0);
+        ASSERT_EQ(loaded, 0);
+        runoption(options);
+        setup(0);
+    }
+};
+
+// The alignment of a real dance: the progress lines and nothing else, one set of
+// frames per chain, the original keys untouched, the added keys on the motion, and
+// with no pose description the conversion changes no rotation.
+TEST_F(PoseChainDance, AlignmentKeepsTheDance)
+{
+    load("-PC");
+    std::vector<saved> before;
+    for (trackid t : alltracks()) before.push_back(save(t));
+    int rc = -9;
+    const std::string out = printed([&] { rc = vmdinsertvacantkeysAllSyetem(); });
+    EXPECT_EQ(rc, 0);
+    std::string lines;
+    for (int n = 1; n <= 14; n++) lines += "Processing ... (" + std::to_string(n) + ") \n";
+    EXPECT_EQ(out, lines);
+
+    for (const std::vector<trackid>& chain : chaintracks())
+        for (trackid t : chain) EXPECT_EQ(framesof(t), framesof(chain[0])) << tracklabels[static_cast<std::size_t>(t)];
+
+    float worstkey = 0.0f, worstframe = 0.0f;
+    int added = 0;
+    const std::vector<trackid> all = alltracks();
+    for (std::size_t n = 0; n < all.size(); n++) {
+        const bonetrack& tr = bonetracks[all[n]];
+        const saved& old = before[n];
+        const std::string what = tracklabels[static_cast<std::size_t>(all[n])];
+        std::size_t o = 0;
+        for (int i = 0; i < tr.count; i++) {
+            const bonekey& k = tr.keys[i];
+            if (o < old.keys.size() && old.keys[o].frame == k.frame) {
+                // Its curves may be refitted when a key was cut into the span it ends.
+                bonekey x = k, y = old.keys[o];
+                std::memset(x.interp, 0, sizeof x.interp);
+                std::memset(y.interp, 0, sizeof y.interp);
+                EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0) << what << " frame " << k.frame;
+                EXPECT_EQ(tr.flags[i], old.flags[o]) << what;
+                o++;
+                continue;
+            }
+            added++;
+            EXPECT_EQ(tr.flags[i], 0) << what;
+            if (old.keys.empty() || k.frame < old.keys.front().frame) continue;  // before the old motion
+            if (k.frame > old.keys.back().frame) {
+                const bonekey& last = old.keys.back();
+                EXPECT_EQ(std::memcmp(k.name, last.name, sizeof k.name), 0) << what;
+                EXPECT_EQ(std::memcmp(&k.pos, &last.pos, sizeof k.pos), 0) << what;
+                EXPECT_EQ(std::memcmp(&k.rot, &last.rot, sizeof k.rot), 0) << what;
+                EXPECT_TRUE(linearcurve(k, bezierchR)) << what << " frame " << k.frame;
+                continue;
+            }
+            quat want;
+            vmdcalrotatframe(&want, 0, old.keys.data(), static_cast<int>(old.keys.size()), k.frame);
+            worstkey = std::max(worstkey, quatanglebetween(&want, &k.rot) * 57.29578f);
+        }
+        EXPECT_EQ(o, old.keys.size()) << what << ": every original key is kept";
+        // Every frame of the old span, sampled before and after.
+        if (old.keys.size() < 2) continue;
+        for (int f = old.keys.front().frame; f <= old.keys.back().frame; f++) {
+            quat a, b;
+            vmdcalrotatframe(&a, 0, old.keys.data(), static_cast<int>(old.keys.size()), f);
+            vmdcalrotatframe(&b, 0, tr.keys, tr.count, f);
+            worstframe = std::max(worstframe, quatanglebetween(&a, &b) * 57.29578f);
+        }
+    }
+    EXPECT_GT(added, 1000);
+    EXPECT_LT(worstkey, 0.35f);
+    EXPECT_LT(worstframe, splitframebound);
+
+    std::vector<saved> aligned;
+    for (trackid t : all) aligned.push_back(save(t));
+    EXPECT_EQ(printed([&] { rc = posecnvAllSyetem(); }), "");
+    EXPECT_EQ(rc, 0);
+    for (std::size_t n = 0; n < all.size(); n++) {
+        const bonetrack& tr = bonetracks[all[n]];
+        for (int i = 0; i < tr.count; i++) {
+            const quat q = aligned[n].keys[static_cast<std::size_t>(i)].rot;
+            const quat c = q.w < 0.0f ? quat{-q.x, -q.y, -q.z, -q.w} : q;
+            const quat& r = tr.keys[i].rot;  // by value: a zero may lose its sign
+            EXPECT_TRUE(r.x == c.x && r.y == c.y && r.z == c.z && r.w == c.w) << tracklabels[static_cast<std::size_t>(all[n])];
+        }
+    }
+}
+
+// With the thumb-zero correction only the left thumb 0 has a roll correction; the
+// left arm chain is checked key by key against the steps worked out in double,
+// every other chain against B ⊗ q ⊗ conj(A).
+TEST_F(PoseChainDance, ThumbZeroRollAgainstADoubleComputation)
+{
+    load("-PC -PCLTZ -FPCTZ -FLTZRX=90");
+    ASSERT_NE(segvalidLeftThumb0, 0);
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(vmdinsertvacantkeysAllSyetem(), 0);
+    testing::internal::GetCapturedStdout();
+    const std::vector<trackid> all = alltracks();
+    std::vector<saved> aligned;
+    for (trackid t : all) aligned.push_back(save(t));
+    EXPECT_EQ(printed([] { EXPECT_EQ(posecnvAllSyetem(), 0); }), "");
+
+    const std::array<int, 19> from = {-1, 0, 1, 2, 3, 4, 5, 3, 7, 8, 3, 10, 11, 3, 13, 14, 3, 16, 17};
+    const int n = bonetracks[tkLeftShoulder].count;
+    ASSERT_GT(n, 100);
+    int rolled = 0;
+    for (int i = 0; i < n; i++) {
+        std::array<dquat, 19> k{};
+        for (std::size_t b = 0; b < leftarmtracks.size(); b++) {
+            const trackid t = leftarmtracks[b];
+            const int bone = b == 0 ? pbLeftShoulder : b == 1 ? pbLeftArm : b == 2 ? pbLeftElbow : b == 3 ? pbLeftWrist
+                                                                                    : pbLeftThumb0 + static_cast<int>(b) - 4;
+            const quat& a = posesolved.corr[bone];
+            const quat& pb = posesolved.parent[bone];
+            const dquat q = canon(dq(aligned[b].keys[static_cast<std::size_t>(i)].rot));
+            dquat r = mulpos(q, conj(dq(a)));
+            k[b] = t == tkLeftThumb0 ? rollcorrection({0, 1, 0, 0}, posesolved.restS[bone], posesolved.restT[bone], q, r)
+                                     : dquat{0, 0, 0, 1};
+            if (k[b].w != 1.0) rolled++;
+            const dquat p = from[b] < 0 ? dquat{0, 0, 0, 1} : k[static_cast<std::size_t>(from[b])];
+            if (pb.w != 1.0f) r = mulpos(dq(pb), r);
+            if (k[b].w != 1.0) r = mulpos(r, conj(k[b]));
+            if (p.w != 1.0) r = mulpos(p, r);
+            expectnear(bonetracks[t].keys[i].rot, r, 1e-6,
+                       std::string(tracklabels[static_cast<std::size_t>(t)]) + " key " + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(rolled, n);  // the thumb's roll is no identity at any key
+    // The other chains: no roll anywhere.
+    const trackid bonetrack[posebonecount] = {
+#define POSE_BONE_TRACK(name) tk##name,
+        POSE_BONE_LIST(POSE_BONE_TRACK)
+#undef POSE_BONE_TRACK
+    };
+    for (std::size_t m = leftarmtracks.size(); m < all.size(); m++) {
+        const trackid t = all[m];
+        int bone = 0;
+        while (bonetrack[bone] != t) bone++;
+        const dquat a = dq(posesolved.corr[bone]), b = dq(posesolved.parent[bone]);
+        for (int i = 0; i < bonetracks[t].count; i++)
+            expectnear(bonetracks[t].keys[i].rot, mulpos(b, mulpos(canon(dq(aligned[m].keys[static_cast<std::size_t>(i)].rot)), conj(a))),
+                       1e-6, tracklabels[static_cast<std::size_t>(t)]);
+    }
 }
