@@ -128,3 +128,87 @@ TEST_F(PoseTool, CorrectsTheTracksOfALoadedMotion)
     }
     EXPECT_EQ(run("--cnv LeftToe").status, 2);
 }
+
+namespace {
+
+std::string processinglines()
+{
+    std::string s;
+    for (int n = 1; n <= 14; n++) s += "Processing ... (" + std::to_string(n) + ") \n";
+    return s;
+}
+
+// The "NAME: f f ..." line of --dump-frames in err.
+std::string framesline(const std::string& err, const std::string& name)
+{
+    const std::size_t at = err.find("\n" + name + ":");
+    if (at == std::string::npos) return "";
+    return err.substr(at + 1, err.find('\n', at + 1) - at - 1);
+}
+
+int wordcount(const std::string& line)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < line.size(); i++)
+        if (line[i] == ' ') n++;
+    return n;
+}
+
+}  // namespace
+
+// The dance aligned in full-capture mode: fourteen progress lines after the reader's
+// and nothing else; the arm chains' "Starting Frame" lines count their key indices.
+TEST_F(PoseTool, AlignsAndConvertsTheDance)
+{
+    const std::string vmd = " --vmd " TESTDATA "/wavefile/wavefile_v2.vmd --setup 0 --align";
+    ran r = run("--opt -PC" + vmd + " --dump-frames LeftShoulder --dump-frames LeftLittle3 --dump-frames RightFoot");
+    EXPECT_EQ(r.status, 0);
+    const std::string lines = processinglines();
+    ASSERT_GE(r.out.size(), lines.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - lines.size()), lines);
+    EXPECT_NE(r.out.find("reloading done. \n" + lines), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind("posetool: vmd=0\nposetool: align=0\nLeftShoulder: 0 ", 0), 0u) << r.err;
+    const std::string left = framesline(r.err, "LeftShoulder");
+    EXPECT_EQ(framesline(r.err, "LeftLittle3"), "LeftLittle3" + left.substr(std::string("LeftShoulder").size()));
+    EXPECT_NE(framesline(r.err, "RightFoot"), "");
+
+    r = run("--opt '-PC -D1'" + vmd + " --chains --dump-frames LeftArm --dump-frames RightArm");
+    EXPECT_EQ(r.status, 0);
+    const int nl = wordcount(framesline(r.err, "LeftArm"));
+    const int nr = wordcount(framesline(r.err, "RightArm"));
+    ASSERT_GT(nl, 100);
+    ASSERT_GT(nr, 100);
+    std::string starting;
+    for (int n : {nl, nr})
+        for (int i = 0; i < n; i++) starting += "Starting Frame=" + std::to_string(i) + " \n";
+    EXPECT_NE(r.out.find(lines + starting), std::string::npos);
+    EXPECT_EQ(r.out.substr(r.out.size() - starting.size()), starting);
+    EXPECT_EQ(r.err.rfind("posetool: vmd=0\nposetool: align=0\nposetool: chains=0\n", 0), 0u) << r.err;
+}
+
+// One key at frame 0 per arm bone and a second one at 20 on the right upper arm:
+// the right arm chain gets frame 20 everywhere, the rest only frame 0, and no
+// rotation moves.
+TEST_F(PoseTool, AlignsAMotionWithOneSecondKey)
+{
+    std::string args = "--opt -PC --vmd " TESTDATA "/babylon-mmd-tests/physics_toggle_test_v3_yyb10th.vmd --setup 0 "
+                       "--align --chains";
+    const char* right[] = {"RightShoulder", "RightArm", "RightElbow", "RightWrist", "RightThumb0", "RightThumb2",
+                           "RightIndex3", "RightLittle1", "RightRing2"};
+    const char* other[] = {"LeftShoulder", "LeftArm", "LeftWrist", "LeftThumb1", "LeftMiddle3", "LeftUpperLeg",
+                           "LeftFoot", "RightLowerLeg"};
+    for (const char* t : right) args += std::string(" --dump-frames ") + t + " --dump-track " + t;
+    for (const char* t : other) args += std::string(" --dump-frames ") + t + " --dump-track " + t;
+    const ran r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.rfind("posetool: vmd=0\nposetool: align=0\nposetool: chains=0\n", 0), 0u) << r.err;
+    for (const char* t : right) {
+        EXPECT_EQ(framesline(r.err, t), std::string(t) + ": 0 20");
+        EXPECT_NE(r.err.find(std::string("\n") + t + " 0 0 0 0 1\n" + t + " 20 0 0 0 1\n"), std::string::npos) << t;
+    }
+    for (const char* t : other) {
+        EXPECT_EQ(framesline(r.err, t), std::string(t) + ": 0");
+        EXPECT_NE(r.err.find(std::string("\n") + t + " 0 0 0 0 1\n"), std::string::npos) << t;
+    }
+    EXPECT_EQ(run("--dump-frames LeftToe").status, 2);
+}
