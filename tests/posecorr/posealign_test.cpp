@@ -149,6 +149,7 @@ TEST_F(PoseAlign, AlignedChainsStayAsTheyWere)
     for (int t = 0; t < trackcount; t++) {
         const std::vector<bonekey>& s = saved[static_cast<std::size_t>(t)];
         ASSERT_EQ(bonetracks[t].count, static_cast<int>(s.size()));
+        if (s.empty()) continue;
         EXPECT_EQ(std::memcmp(bonetracks[t].keys, s.data(), s.size() * sizeof(bonekey)), 0) << tracklabels[static_cast<std::size_t>(t)];
     }
 }
