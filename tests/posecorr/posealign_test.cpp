@@ -129,9 +129,8 @@ TEST_F(PoseAlign, InsertedKeysKeepTheMotion)
         quat q;
         vmdcalrotatframe(&q, 0, el.keys, el.count, f);
         const float deg = quatanglebetween(&q, &before[static_cast<std::size_t>(f)]) * 57.29578f;
-        // At the new keys as the insertion promises for a first cut; between them as
-        // close as its refitted curves follow a steep ease (1.74 degrees today).
-        EXPECT_LT(deg, f == 17 || f == 63 ? 0.005f : 2.0f) << "frame " << f;
+        // The bounds of key insertion: a first cut at its key, repeated cuts anywhere.
+        EXPECT_LT(deg, f == 17 || f == 63 ? 0.005f : 0.35f) << "frame " << f;
     }
 }
 

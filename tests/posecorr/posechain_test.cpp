@@ -300,10 +300,6 @@ TEST_F(PoseChain, StartingFrameLinesFromTheArmChains)
 
 namespace {
 
-// Degrees the motion may move at a frame between keys after the insertion refitted
-// the curves of a span it cut (the dance's worst today: 10.8, in short steep spans).
-constexpr float splitframebound = 11.0f;
-
 // The 44 chain tracks, all four chains in one list.
 std::vector<trackid> alltracks()
 {
@@ -414,7 +410,7 @@ TEST_F(PoseChainDance, AlignmentKeepsTheDance)
     }
     EXPECT_GT(added, 1000);
     EXPECT_LT(worstkey, 0.35f);
-    EXPECT_LT(worstframe, splitframebound);
+    EXPECT_LT(worstframe, 0.35f);
 
     std::vector<saved> aligned;
     for (trackid t : all) aligned.push_back(save(t));
