@@ -16,6 +16,11 @@
 
 constexpr std::int32_t macromorphlimit = maxmorphblocks - 1;  // 327,679 morph keys at most
 
+// A name token after its marker letter ('b' or 'm') at pos, blanks allowed between:
+// the position after the token, its raw echo printed; or, after the read-error
+// message, -1 (macrolinedone).
+int macrogetmarkedname(char* token, const char* line, int pos);
+
 // Writes name into a 16-byte key name field: at most 15 bytes, a Shift-JIS lead byte
 // left alone at the end dropped, zero bytes after it up to the field's end.
 void macrosetkeyname(char* field, const char* name);
@@ -96,3 +101,12 @@ std::int32_t macrosweep(K* keys, std::int32_t& count, Pred deleted, Removed remo
     count = kept;
     return n;
 }
+
+// The time line of the whole motion, all six sections. The stretch maps [from, to]
+// onto [from, from + (to - from) * ratio] and moves later keys by the change in
+// length, separating or deleting keys of one name that land on one frame; the shift
+// moves the keys of [from, to] by shift frames after deleting those it lands on.
+// from below 0 counts as 0, to above 999999 as 999999. Both print their report and
+// return 0; a result that would leave the frame range changes nothing.
+int vmdtimestretch(std::int32_t from, std::int32_t to, float ratio);
+int vmdtimeshift(std::int32_t from, std::int32_t to, std::int32_t shift);

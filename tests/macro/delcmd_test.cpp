@@ -198,7 +198,7 @@ TEST_F(DelCommand, AllbutHoldsSixtyThreeNamesCutToFifteenBytes)
     EXPECT_EQ(runline(line), echo + "\n    => 7 bone keys deleted. (=> 63) \n");
     EXPECT_EQ(allbutbonecnt, 63);
     EXPECT_EQ(numdat, 63);
-    EXPECT_EQ(keystore::nameof(vmddat[62].name), "9");
+    EXPECT_EQ(keystore::nameof(vmddat[62].name), "!");
 
     EXPECT_EQ(runline("del allbut b\"12345678901234567\" m\"M\""),
               " del AllBut b\"123456789012345\" m\"M\" \n    => 63 bone keys deleted. (=> 0) \n");
