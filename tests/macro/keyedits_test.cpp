@@ -1,6 +1,7 @@
 // extract, ren, copy and del as scripts on the sample motions, with what they print
 // and what the written motion holds.
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -117,6 +118,88 @@ TEST_F(KeyEdits, DeletesInTheOtherSections)
                   std::to_string(morphs + 2) + ") \n");
     EXPECT_EQ(morphdat[morphs].weight, 0.0f);
     EXPECT_EQ(morphdat[morphs + 1].weight, 0.0f);
+}
+
+}  // namespace
+
+namespace {
+
+using keystore::nameof;
+
+// What each line of a script printed, its lines counted by what they begin with.
+int countlines(const std::string& out, const std::string& start)
+{
+    int n = 0;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\n', at);
+        if (out.compare(at, start.size(), start) == 0) n++;
+        at = end == std::string::npos ? out.size() : end + 1;
+    }
+    return n;
+}
+
+TEST_F(KeyEdits, TimeEditsOnTheSampleMotions)
+{
+    std::string out = edit(dance, "timeshift +30 from 100 to 200");
+    EXPECT_EQ(countlines(out, "      deleted frame= "), 141 + 11);
+    for (const char* line : {" TimeShift +30 from 100 to 200 \n", "    => 141 bone keys deleted in the range. (=> 14019) \n",
+                             "    => 225 bone keys time-shifted. (=> 14019) \n",
+                             "    => 11 morph keys deleted in the range. (=> 1268) \n",
+                             "    => 35 morph keys time-shifted. (=> 1268) \n"})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    EXPECT_EQ(countlines(out, "    => "), 4);
+
+    out = edit(dance, "timestretch x2 from 100 to 200");
+    EXPECT_EQ(out, " TimeStretch x2 from 100 to 200 \n    => info: equivalent to  fitto 300 \n"
+                   "    => 14020 bone keys time-shifted. (=> 14160) \n    => 1248 morph keys time-shifted. (=> 1279) \n"
+                   "    => No camera key time-shifted. \n    => No light key time-shifted. \n"
+                   "    => No self-shadow key time-shifted. \n    => No show-IK key time-shifted. \n");
+    EXPECT_EQ(vmddat[numdat - 1].frame, 2909);
+
+    Info.displayLevel = 1;
+    load(dance, "motion");
+    out = commands(run(script("timestretch from 0 to 2809 fitto 1405")));
+    const std::string toe = "右つま先ＩＫ"_sj;
+    EXPECT_EQ(countlines(out, "    => frame= "), 8);
+    for (const std::string& line : {std::string("    => Stretch ratio = 0.500178 time(s). \n"),
+                                   "    => frame= 243 key moved forward  b\"" + toe + "\" (dup) \n",
+                                   std::string("    => 14160 bone keys time-shifted. (=> 14160) \n"),
+                                   std::string("    => 16 morph keys needed to be deleted in the range. (=> 1263) \n"),
+                                   std::string("    => 16 morph keys deleted. (=> 1263) \n"),
+                                   std::string("    => 1263 morph keys time-shifted. (=> 1263) \n")})
+        EXPECT_NE(out.find(line), std::string::npos) << line;
+    Info.displayLevel = 0;
+    std::map<std::string, std::set<std::int32_t>> seen;
+    for (std::int32_t i = 0; i < numdat; i++)
+        EXPECT_TRUE(seen[nameof(vmddat[i].name)].insert(vmddat[i].frame).second) << vmddat[i].frame;
+    EXPECT_EQ(vmddat[numdat - 1].frame, 1405);
+    EXPECT_TRUE(seen[toe].count(242) == 1 && seen[toe].count(243) == 1);
+
+    out = edit(camerafile, "timestretch x0.5");
+    std::string moved;
+    for (int f : {121, 151, 471, 550, 1031, 1071, 1178, 1408})
+        moved += "    => frame= " + std::to_string(f) + " key moved forward  cam (dup) \n";
+    EXPECT_EQ(out, " TimeStretch x0.5 \n    => info: equivalent to  fitto 500000 \n    => No bone key time-shifted. \n"
+                   "    => No morph key time-shifted. \n" + moved + "    => 70 camera keys time-shifted. (=> 70) \n"
+                   "    => No light key time-shifted. \n    => No self-shadow key time-shifted. \n"
+                   "    => No show-IK key time-shifted. \n");
+    std::set<std::int32_t> cameraframes;
+    for (std::int32_t i = 0; i < numcameradat; i++) cameraframes.insert(cameradat[i].frame);
+    EXPECT_EQ(cameraframes.size(), 70u);
+    EXPECT_EQ(*cameraframes.rbegin(), 1408);
+
+    EXPECT_EQ(edit(showikfile, "timeshift +10"),
+              " TimeShift +10 \n    => 454 bone keys time-shifted. (=> 454) \n"
+              "    => 100 morph keys time-shifted. (=> 100) \n    => 1 show-and-IK keys time-shifted. (=> 1) \n");
+    roundtrip(showikfile);
+    ASSERT_EQ(numshowikdat, 1);
+    EXPECT_EQ(showikdat[0].frame, 10);
+    EXPECT_EQ(showikdat[0].count, 4);
+
+    EXPECT_EQ(edit(dance, "timeshift -30"),
+              " TimeShift -30 \n    => Error: time-shifted frames out of range (from=0  to=999999  shift=-30) \n"
+              "       Ignored. \n");
+    EXPECT_EQ(numdat, 14160);
 }
 
 }  // namespace
