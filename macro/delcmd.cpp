@@ -12,21 +12,6 @@
 
 namespace {
 
-bool inrange(std::int32_t frame, std::int32_t from, std::int32_t to)
-{
-    return from <= frame && frame <= to;
-}
-
-// A key's name: its first 15 bytes.
-struct keyname {
-    char text[namebytes];
-    explicit keyname(const char* field)
-    {
-        std::memcpy(text, field, namebytes - 1);
-        text[namebytes - 1] = '\0';
-    }
-};
-
 // Log lines of a deleted key, at display level 2 or more; i is its place in the
 // sorted section.
 void logkey(const bonekey& k, std::int32_t i)
@@ -35,7 +20,7 @@ void logkey(const bonekey& k, std::int32_t i)
     const float angle = static_cast<float>(std::acos(std::fabs(static_cast<double>(k.rot.w))) * 180.0 / 3.1415928);
     std::printf("Bone block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
-    std::printf(" bone name = %s ", keyname(k.name).text);
+    std::printf(" bone name = %s ", macrokeyname(k.name).text);
     std::printf(" |pos|= %g ", static_cast<double>(len));
     std::printf(" rot= %5.1f ", static_cast<double>(angle));
     std::printf(" => (del) \n");
@@ -45,7 +30,7 @@ void logkey(const morphkey& k, std::int32_t i)
 {
     std::printf("Morph block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
-    std::printf("  morph name = %s ", keyname(k.name).text);
+    std::printf("  morph name = %s ", macrokeyname(k.name).text);
     std::printf("  value = %g ", static_cast<double>(k.weight));
     std::printf(" => (del) \n");
 }
@@ -117,7 +102,7 @@ void delsection(const char* line, int pos, const char* echo, K* keys, std::int32
     macrogetrange(&from, &to, line, macroskipblanks(line, pos));
     std::printf("\n");
     const std::int32_t n = sweep(
-        keys, count, sort, [&](const K& k) { return inrange(k.frame, from, to); }, logging());
+        keys, count, sort, [&](const K& k) { return macroinrange(k.frame, from, to); }, logging());
     if (n > 0)
         std::printf(report, static_cast<int>(n), static_cast<int>(count));
     else if (none != nullptr)
@@ -172,14 +157,14 @@ void delallbut(const char* line, int pos)
     if (allbutbonecnt > 0) {
         const std::int32_t n = sweep(
             vmddat, numdat, vmdsortbones,
-            [&](const bonekey& k) { return !(chkallbutbone(keyname(k.name).text) != 0 && inrange(k.frame, from, to)); },
+            [&](const bonekey& k) { return !(chkallbutbone(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to)); },
             logging());
         if (n > 0) std::printf("    => %d bone keys deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
     }
     if (allbutmorphcnt > 0) {
         const std::int32_t n = sweep(
             morphdat, nummorphdat, vmdsortmorphs,
-            [&](const morphkey& k) { return !(chkallbutmorph(keyname(k.name).text) != 0 && inrange(k.frame, from, to)); },
+            [&](const morphkey& k) { return !(chkallbutmorph(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to)); },
             logging());
         if (n > 0) std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
     }
@@ -197,7 +182,7 @@ void delname(const char* line, int pos, const char* name, bool bones)
     if (bones) {
         const std::int32_t n = sweep(
             vmddat, numdat, vmdsortbones,
-            [&](const bonekey& k) { return inrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; },
+            [&](const bonekey& k) { return macroinrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; },
             logging());
         if (n > 0)
             std::printf("    => %d bone keys deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
@@ -207,7 +192,7 @@ void delname(const char* line, int pos, const char* name, bool bones)
         // The morph name form prints no log lines.
         const std::int32_t n = sweep(
             morphdat, nummorphdat, vmdsortmorphs,
-            [&](const morphkey& k) { return inrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; }, false);
+            [&](const morphkey& k) { return macroinrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; }, false);
         if (n > 0)
             std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
         else

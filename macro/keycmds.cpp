@@ -22,11 +22,6 @@ bool ismorphmark(char c)
     return c == 'm' || c == 'M';
 }
 
-bool inrange(std::int32_t frame, std::int32_t from, std::int32_t to)
-{
-    return from <= frame && frame <= to;
-}
-
 // ---- extract ----
 
 enum class component { none, length, xy, yz, xz, rx, ry, rz, x, y, z };
@@ -113,7 +108,7 @@ void copyinplace(K* keys, std::int32_t& count, std::int32_t n, const char* sourc
 {
     std::int32_t w = count + n - 1;
     for (std::int32_t i = count - 1; i >= 0; i--) {
-        const bool sel = inrange(keys[i].frame, from, to) && macronamecmp(keys[i].name, source) == 0;
+        const bool sel = macroinrange(keys[i].frame, from, to) && macronamecmp(keys[i].name, source) == 0;
         if (sel) {
             keys[w] = keys[i];
             macrosetkeyname(keys[w].name, name);
@@ -130,7 +125,7 @@ std::int32_t countselected(const K* keys, std::int32_t count, const char* name, 
 {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < count; i++)
-        if (inrange(keys[i].frame, from, to) && macronamecmp(keys[i].name, name) == 0) n++;
+        if (macroinrange(keys[i].frame, from, to) && macronamecmp(keys[i].name, name) == 0) n++;
     return n;
 }
 
@@ -140,7 +135,7 @@ std::int32_t renamekeys(K* keys, std::int32_t count, const char* old, const char
 {
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < count; i++) {
-        if (!inrange(keys[i].frame, from, to) || macronamecmp(keys[i].name, old) != 0) continue;
+        if (!macroinrange(keys[i].frame, from, to) || macronamecmp(keys[i].name, old) != 0) continue;
         macrosetkeyname(keys[i].name, name);
         n++;
     }
@@ -200,7 +195,7 @@ int macrocmdextract(const char* line, int pos)
     std::int32_t keys = 0;
     for (std::int32_t i = 0; i < numdat; i++) {
         const bonekey& key = vmddat[i];
-        if (!inrange(key.frame, from, to) || macronamecmp(key.name, bone) != 0) continue;
+        if (!macroinrange(key.frame, from, to) || macronamecmp(key.name, bone) != 0) continue;
         keys++;
         extractframe(morph, key.frame, code, componentvalue(code, key));
     }

@@ -44,15 +44,10 @@ void overflowline(long capacity)
     std::printf(" over the maximum data length (>%ld) \n", capacity);
 }
 
-bool inrange(std::int32_t frame, std::int32_t from, std::int32_t to)
-{
-    return from <= frame && frame <= to;
-}
-
 template <class K>
 bool selected(const K& key, const char* name, std::int32_t from, std::int32_t to)
 {
-    return inrange(key.frame, from, to) && (name == nullptr || name[0] == '\0' || macronamecmp(key.name, name) == 0);
+    return macroinrange(key.frame, from, to) && (name == nullptr || name[0] == '\0' || macronamecmp(key.name, name) == 0);
 }
 
 template <class S>
@@ -111,7 +106,7 @@ int writekeys(const typename S::key* buf, int count, const char* newname, std::i
     std::int32_t written = 0;
     bool warned = false;
     for (int i = 0; i < count; i++) {
-        if (!inrange(buf[i].frame, from, to)) continue;
+        if (!macroinrange(buf[i].frame, from, to)) continue;
         if (S::count() >= S::limit()) {
             if (!warned) overflowline(S::capacity());
             warned = true;
@@ -137,7 +132,7 @@ int replacekeys(const typename S::key* buf, int count, const char* name, std::in
     for (std::int32_t i = 0; i < S::count(); i++)
         if (selected(keys[i], name, from, to)) after--;
     for (int i = 0; i < count; i++)
-        if (inrange(buf[i].frame, from, to)) after++;
+        if (macroinrange(buf[i].frame, from, to)) after++;
     if (after > S::limit()) {
         overflowline(S::capacity());
         return -1;

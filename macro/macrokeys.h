@@ -21,6 +21,23 @@ constexpr std::int32_t macromorphlimit = maxmorphblocks - 1;  // 327,679 morph k
 // message, -1 (macrolinedone).
 int macrogetmarkedname(char* token, const char* line, int pos);
 
+// A frame inside the range: from <= frame <= to.
+inline bool macroinrange(std::int32_t frame, std::int32_t from, std::int32_t to)
+{
+    return from <= frame && frame <= to;
+}
+
+// A key's name as the commands compare and print it: its first 15 bytes and a NUL.
+struct macrokeyname {
+    char text[namebytes] = {};
+    macrokeyname() = default;
+    explicit macrokeyname(const char* field)
+    {
+        std::copy(field, field + namebytes - 1, text);
+        text[namebytes - 1] = '\0';
+    }
+};
+
 // Writes name into a 16-byte key name field: at most 15 bytes, a Shift-JIS lead byte
 // left alone at the end dropped, zero bytes after it up to the field's end.
 void macrosetkeyname(char* field, const char* name);

@@ -155,16 +155,6 @@ constexpr kindtexts showiktexts = {
     "    => %d show-and-IK keys time-shifted. (=> %d) \n",
 };
 
-// A key's name: its first 15 bytes.
-struct keyname {
-    char text[namebytes];
-    explicit keyname(const char* field)
-    {
-        std::memcpy(text, field, namebytes - 1);
-        text[namebytes - 1] = '\0';
-    }
-};
-
 // How the stretch tracks the keys of one kind: by name through a name table (bones,
 // morphs) or as one track; and where the marks of the keys live.
 struct bonetracker {
@@ -212,22 +202,6 @@ using lighttracker = tracktracker<lightmark, MAXLIGHTBLOCKS>;
 using shadowtracker = tracktracker<shadowmark, MAXSELFSHADOWBLOCKS>;
 using showiktracker = tracktracker<showikmark, MAXSHOWANDIKENBLOCKS>;
 
-const char* nameof(const bonekey& k, keyname& buf)
-{
-    buf = keyname(k.name);
-    return buf.text;
-}
-const char* nameof(const morphkey& k, keyname& buf)
-{
-    buf = keyname(k.name);
-    return buf.text;
-}
-template <class K>
-const char* nameof(const K&, keyname&)
-{
-    return "";
-}
-
 // ---- the stretch's frame map ----
 
 struct stretchmap {
@@ -271,9 +245,9 @@ void stretchkind(K* keys, std::int32_t& count, Sort sort, const stretchmap& map,
     std::int32_t todelete = 0;
     bool warned = false;
     for (std::int32_t k = 0; k < count; k++) {
-        keyname name("");
-        const char* text = nameof(keys[k], name);
-        const int s = Tr::slot(text);
+        macrokeyname name;
+        if constexpr (Tr::named) name = macrokeyname(keys[k].name);
+        const int s = Tr::slot(name.text);
         if (k < markslots) {
             Tr::mark(k) = static_cast<marktype>(s);  // 0 for the single-track kinds
         } else if (!warned) {
@@ -295,9 +269,8 @@ void stretchkind(K* keys, std::int32_t& count, Sort sort, const stretchmap& map,
                 if (move) {
                     Tr::mark(latest) = markmove;
                     if (!Tr::quietmoves || Info.displayLevel >= 1) {
-                        keyname latestname("");
                         if constexpr (Tr::named)
-                            std::printf(texts.moved, static_cast<long>(last), nameof(keys[latest], latestname));
+                            std::printf(texts.moved, static_cast<long>(last), macrokeyname(keys[latest].name).text);
                         else
                             std::printf(texts.moved, static_cast<long>(last));
                     }
@@ -362,9 +335,8 @@ void shiftkind(K* keys, std::int32_t& count, Sort sort, std::int32_t from, std::
     const std::int32_t n = macrosweep(
         keys, count, [&](const K& k) { return zonefrom <= k.frame && k.frame <= zoneto; },
         [&](const K& k, std::int32_t) {
-            keyname name("");
             if constexpr (std::is_same_v<K, bonekey> || std::is_same_v<K, morphkey>)
-                std::printf(texts.shiftdeleted, static_cast<long>(k.frame), nameof(k, name));
+                std::printf(texts.shiftdeleted, static_cast<long>(k.frame), macrokeyname(k.name).text);
             else
                 std::printf(texts.shiftdeleted, static_cast<long>(k.frame));
         });
