@@ -16,7 +16,8 @@ namespace {
 // sorted section.
 void logkey(const bonekey& k, std::int32_t i)
 {
-    const float len = static_cast<float>(std::sqrt(static_cast<double>(k.pos.x * k.pos.x + k.pos.y * k.pos.y + k.pos.z * k.pos.z)));
+    const float len =
+        static_cast<float>(std::sqrt(static_cast<double>(k.pos.x * k.pos.x + k.pos.y * k.pos.y + k.pos.z * k.pos.z)));
     const float angle = static_cast<float>(std::acos(std::fabs(static_cast<double>(k.rot.w))) * 180.0 / 3.1415928);
     std::printf("Bone block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
@@ -145,8 +146,7 @@ void delallbut(const char* line, int pos)
     pos = macroskipblanks(line, pos);
     while (isnamemark(line[pos])) {
         if (line[pos] == 'b' || line[pos] == 'B') pos = allbutname(line, pos, allbutbones, allbutbonecnt, "b\"%s\" ");
-        if (line[pos] == 'm' || line[pos] == 'M')
-            pos = allbutname(line, pos, allbutmorphs, allbutmorphcnt, "m\"%s\" ");
+        if (line[pos] == 'm' || line[pos] == 'M') pos = allbutname(line, pos, allbutmorphs, allbutmorphcnt, "m\"%s\" ");
         pos = macroskipblanks(line, pos);
     }
     std::int32_t from = -1;
@@ -157,16 +157,22 @@ void delallbut(const char* line, int pos)
     if (allbutbonecnt > 0) {
         const std::int32_t n = sweep(
             vmddat, numdat, vmdsortbones,
-            [&](const bonekey& k) { return !(chkallbutbone(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to)); },
+            [&](const bonekey& k) {
+                return !(chkallbutbone(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to));
+            },
             logging());
-        if (n > 0) std::printf("    => %d bone keys deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
+        if (n > 0)
+            std::printf("    => %d bone keys deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
     }
     if (allbutmorphcnt > 0) {
         const std::int32_t n = sweep(
             morphdat, nummorphdat, vmdsortmorphs,
-            [&](const morphkey& k) { return !(chkallbutmorph(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to)); },
+            [&](const morphkey& k) {
+                return !(chkallbutmorph(macrokeyname(k.name).text) != 0 && macroinrange(k.frame, from, to));
+            },
             logging());
-        if (n > 0) std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
+        if (n > 0)
+            std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
     }
     if (allbutbonecnt == 0 && allbutmorphcnt == 0) std::printf("*** No bone nor morph assigned in del allbut. \n");
 }
@@ -192,7 +198,8 @@ void delname(const char* line, int pos, const char* name, bool bones)
         // The morph name form prints no log lines.
         const std::int32_t n = sweep(
             morphdat, nummorphdat, vmdsortmorphs,
-            [&](const morphkey& k) { return macroinrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; }, false);
+            [&](const morphkey& k) { return macroinrange(k.frame, from, to) && macronamecmp(k.name, name) == 0; },
+            false);
         if (n > 0)
             std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
         else

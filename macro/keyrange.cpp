@@ -47,7 +47,8 @@ void overflowline(long capacity)
 template <class K>
 bool selected(const K& key, const char* name, std::int32_t from, std::int32_t to)
 {
-    return macroinrange(key.frame, from, to) && (name == nullptr || name[0] == '\0' || macronamecmp(key.name, name) == 0);
+    return macroinrange(key.frame, from, to) &&
+           (name == nullptr || name[0] == '\0' || macronamecmp(key.name, name) == 0);
 }
 
 template <class S>

@@ -220,7 +220,10 @@ struct stretchmap {
         if (!(v > -bound)) return -static_cast<std::int64_t>(bound);
         return static_cast<std::int64_t>(v);
     }
-    stretchmap(std::int32_t f, std::int32_t t, float r) : from(f), to(t), ratio(r), length(scaled(std::int64_t{t} - f, r)) {}
+    stretchmap(std::int32_t f, std::int32_t t, float r)
+        : from(f), to(t), ratio(r), length(scaled(std::int64_t{t} - f, r))
+    {
+    }
     std::int64_t operator()(std::int32_t t) const
     {
         if (t < from) return t;
