@@ -265,6 +265,23 @@ TEST_F(TimeCommands, NamesBeyondTheTableShareOneSlot)
     EXPECT_EQ(at["X"] + at["Y"], 4999 + 5000);
 }
 
+// Keys past the per-key index have no mark: they never give way, but are re-timed.
+TEST_F(TimeCommands, BoneKeysBeyondTheIndexAreKeptAndRetimed)
+{
+    constexpr std::int32_t indexed = 655360;
+    keystore::clear(indexed + 8);
+    for (std::int32_t i = 0; i < indexed; i++) add(bone("A", i));
+    add(bone("B", 700000));
+    add(bone("B", 700000));
+    const std::string out = runline("timestretch x1 from 10");
+    EXPECT_EQ(out, " TimeStretch x1 from 10 \n    => info: equivalent to  fitto 999999 \n"
+                   " ***  over the mem (maxvmdblocks). \n"
+                   "    => 655352 bone keys time-shifted. (=> 655362) \n" +
+                       nootherkeys());
+    EXPECT_EQ(vmddat[indexed].frame, 700000);
+    EXPECT_EQ(vmddat[indexed + 1].frame, 700000);
+}
+
 TEST_F(TimeCommands, ShiftDeletesTheLandingZoneAndMovesTheRange)
 {
     const struct {
