@@ -10,8 +10,14 @@
 namespace {
 
 constexpr std::array rows = {
+    macrorow{"extract", macrocmdextract, 0},
     macrorow{"option", macrocmdoption, 0},
     macrorow{"setmodelname", macrocmdsetmodelname, 0},
+    macrorow{"timestretch", macrocmdtimestretch, 0},
+    macrorow{"timeshift", macrocmdtimeshift, 0},
+    macrorow{"copy", macrocmdcopy, 0},
+    macrorow{"del", macrocmddel, 0},
+    macrorow{"ren", macrocmdren, 0},
 };
 
 }  // namespace

@@ -38,5 +38,11 @@ void macrofinalcheck(const char* line, int pos);
 int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t ifnotflag);
 
 // The command handlers, in the table's order.
+int macrocmdextract(const char* line, int pos);       // extract b"BONE"[.suffix] m"MORPH" [range]
 int macrocmdoption(const char* line, int pos);        // option "-X -Y": the option parser's apply pass
 int macrocmdsetmodelname(const char* line, int pos);  // setmodelname NAME: the output's model name
+int macrocmdtimestretch(const char* line, int pos);   // timestretch [xF] [from F] [to T] [fitto N]
+int macrocmdtimeshift(const char* line, int pos);     // timeshift +-N [range]
+int macrocmdcopy(const char* line, int pos);          // copy b"A" b"B" [range] (or m, m)
+int macrocmddel(const char* line, int pos);           // del TARGET [range]
+int macrocmdren(const char* line, int pos);           // ren b"A" b"B" [range] (or m, m)

@@ -38,6 +38,8 @@ const std::string& motionpath()
             bone{"\x83\x5A\x83\x93\x83\x5E\x81\x5B", 0, {1.0f, 2.0f, 3.0f}},     // センター
             bone{"center", 20, {0.5f, 0.0f, -0.5f}},
             bone{"123456789012345", 7},                                           // a full name field
+            bone{"center", 999999},                                               // the range words' limit
+            bone{"center", 2147483000},                                           // near the frame limit
         };
         f.morphs = {morph{"\x82\xDC\x82\xCE\x82\xBD\x82\xAB", 4, 0.5f},  // まばたき
                     morph{"blink", 2, 1.0f}, morph{"\x82\xA0", 0, 0.0f}};

@@ -335,6 +335,32 @@ void macroseeds(const fs::path& data)
     seed(t, "long_line.ini", "setmodelname " + std::string(287, 'x') + "\nsetmodelname y\n");
     seed(t, "cut_in_character.ini", std::string("setmodelname \x83\x5F\x83\x93\x83", 18));
     seed(t, "unclosed_quote.ini", "if vmdfilename \"mot* setmodelname \"a%42c");
+
+    // The key commands on the fuzz motion's names (Shift-JIS), with bad suffixes,
+    // empty, long and unclosed names.
+    seed(t, "key_commands.ini",
+         "extract b\"\x83\x5A\x83\x93\x83\x5E\x81\x5B\".y m\"cy\"\n"
+         "extract b\"\x8D\xB6\x98\x72\".rx m\"rx\" from 0 to 5\n"
+         "extract b\"center\".zx.xy m\"c\"\nextract b\"center\" .x m\"c\"\nextract b\"center\".q m\"c\"\n"
+         "extract b\"\" m\"x\"\nextract bcenter.x m\"x\"\nextractor b\"x\" m\"y\"\nextract b\"center\"\n"
+         "ren b\"\x8D\xB6\x98\x72\" b\"\x89\x45\x98\x72\"\nren m\"blink\" m\"12345678901234567890\"\n"
+         "ren b\"1234567890123456\" b\"x\"\nren x\nren b\"center\" m\"c\"\nren m\"\" m\"c\"\n"
+         "copy b\"\x83\x5A\x83\x93\x83\x5E\x81\x5B\" b\"\x83\x5A\x83\x93\x83\x5E\x81\x5B"
+         "2\" from 0 to 10\n"
+         "copy m\"\x82\xA0\" m\"a\"\ncopy m\"\x82\xA0\" b\"a\"\ncopy b\"123456789012345\" b\"12345678901234\x83\"\n"
+         "copy b\"center\n");
+    seed(t, "del_commands.ini",
+         "del b\"\x8D\xB6\x96\xDA\"\ndel m\"blink\" from 0 to 3\n"
+         "del allbut b\"\x83\x5A\x83\x93\x83\x5E\x81\x5B\" m\"\x82\xDC\x82\xCE\x82\xBD\x82\xAB\" from 0 to 10\n"
+         "del allbut\ndel allbut b\"\" m\"\" bx\"y\nDEL ALLBONES from 5\ndel ALLM to 2\ndel showik\n"
+         "del shadow from 7\ndel light\ndel cam from 0 to 0\ndel cam\ndel b\"\" m\"x\"\ndel m\"\"\ndel x\n"
+         "del b\"1234567890123456\"\ndel b\"12345");
+    seed(t, "time_commands.ini",
+         "timestretch x2 from 1 to 8\ntimestretch from 0 to 10 fitto 5\ntimestretch x0.5\n"
+         "timestretch fit to 3 x3 from 1\ntimestretch x200\ntimestretch x\ntimestretch to 1 fitto 999998\n"
+         "timestretch x0.0001 fitto 999990\ntimestretch x2 fast\ntimestretch from 50 to 40\n"
+         "timeshift +30 from 0 to 5\ntimeshift -3 from 5\ntimeshift -2147483648\n"
+         "timeshift +2147483647 from 999999\ntimeshift x\ntimeshift 0\ntimeshift +5\n");
 }
 
 // ---- Dictionaries ----
@@ -469,7 +495,9 @@ std::vector<std::string> macroentries()
                                   "b", "m", "if ", "ifnot ", "exist", "used", "srcmodeltype", "trgmodeltype",
                                   "srcmodelname", "trgmodelname", "vmdmodelname", "vmdfilename", "fr", "from", "to",
                                   "@@", "//", "%", "%%", "%0A", "%41", "\"", "=", ":", "*", "?", "\x81\x48",
-                                  "\x81\x40", "\xEF\xBB\xBF"};
+                                  "\x81\x40", "\xEF\xBB\xBF", "allbut", "allb", "allm", "showik", "shadow",
+                                  "fit", "fitto", "x", ".rot", ".pos", ".xyz", ".xy", ".yz", ".zx", ".xz", ".rx",
+                                  ".ry", ".rz", ".x", ".y", ".z", "+", "-"};
     return e;
 }
 
