@@ -142,6 +142,45 @@ std::int32_t renamekeys(K* keys, std::int32_t count, const char* old, const char
     return n;
 }
 
+// The texts of ren and copy around their two names.
+struct pairtexts {
+    const char* keyword;
+    const char* nokind;       // neither b nor m after the keyword
+    const char* nobone;       // the second name lacks its b
+    const char* nomorph;      // the second name lacks its m
+    const char* boneecho;     // both names
+    const char* morphecho;
+    const char* morphsource;  // the morph form's echo of its first name alone, or none
+};
+
+// b"A" b"B" or m"A" m"B" with the range: *bones says which; the second name is cut
+// as stored. macrolinedone after a syntax message, a read error or an empty name.
+int readpair(const char* line, int pos, const pairtexts& texts, bool* bones, char* first, char* second,
+             std::int32_t* from, std::int32_t* to)
+{
+    pos = macroskipblanks(line, pos + static_cast<int>(std::strlen(texts.keyword)));
+    *bones = isbonemark(line[pos]);
+    if (!*bones && !ismorphmark(line[pos])) {
+        macrosyntaxmsg(texts.nokind, line + pos);
+        return macrolinedone;
+    }
+    pos = macrogetmarkedname(first, line, pos);
+    if (pos == macrolinedone || first[0] == '\0') return macrolinedone;
+    if (!*bones && texts.morphsource != nullptr) std::printf(texts.morphsource, first);
+    pos = macroskipblanks(line, pos);
+    if (*bones ? !isbonemark(line[pos]) : !ismorphmark(line[pos])) {
+        macrosyntaxmsg(*bones ? texts.nobone : texts.nomorph, first, line + pos);
+        return macrolinedone;
+    }
+    pos = macrogetmarkedname(second, line, pos);
+    if (pos == macrolinedone || second[0] == '\0') return macrolinedone;
+    macrocutname(second);
+    std::printf(*bones ? texts.boneecho : texts.morphecho, first, second);
+    macrogetrange(from, to, line, pos);
+    std::printf("\n");
+    return 0;
+}
+
 }  // namespace
 
 int macrogetmarkedname(char* token, const char* line, int pos)
@@ -209,30 +248,14 @@ int macrocmdextract(const char* line, int pos)
 
 int macrocmdren(const char* line, int pos)
 {
-    pos = macroskipblanks(line, pos + static_cast<int>(std::strlen("ren")));
-    const bool bones = isbonemark(line[pos]);
-    if (!bones && !ismorphmark(line[pos])) {
-        macrosyntaxmsg("Syntax: ren%s \n", line + pos);
-        return macrolinedone;
-    }
+    constexpr pairtexts texts = {"ren", "Syntax: ren%s \n", "Syntax: ren b\"%s\" %s \n", "Syntax: ren m\"%s\" %s \n",
+                                 " ren b\"%s\" b\"%s\" ", " ren m\"%s\" m\"%s\" ", nullptr};
+    bool bones = false;
     char old[macrotokensize];
-    pos = macrogetmarkedname(old, line, pos);
-    if (pos == macrolinedone || old[0] == '\0') return macrolinedone;
-    pos = macroskipblanks(line, pos);
-    if (bones ? !isbonemark(line[pos]) : !ismorphmark(line[pos])) {
-        macrosyntaxmsg(bones ? "Syntax: ren b\"%s\" %s \n" : "Syntax: ren m\"%s\" %s \n", old, line + pos);
-        return macrolinedone;
-    }
     char name[macrotokensize];
-    pos = macrogetmarkedname(name, line, pos);
-    if (pos == macrolinedone || name[0] == '\0') return macrolinedone;
-    macrocutname(name);
-
-    std::printf(bones ? " ren b\"%s\" b\"%s\" " : " ren m\"%s\" m\"%s\" ", old, name);
     std::int32_t from = -1;
     std::int32_t to = 999999;
-    macrogetrange(&from, &to, line, pos);
-    std::printf("\n");
+    if (readpair(line, pos, texts, &bones, old, name, &from, &to) == macrolinedone) return macrolinedone;
 
     if (bones) {
         const std::int32_t n = renamekeys(vmddat, numdat, old, name, from, to);
@@ -254,31 +277,15 @@ int macrocmdren(const char* line, int pos)
 
 int macrocmdcopy(const char* line, int pos)
 {
-    pos = macroskipblanks(line, pos + static_cast<int>(std::strlen("copy")));
-    const bool bones = isbonemark(line[pos]);
-    if (!bones && !ismorphmark(line[pos])) {
-        macrosyntaxmsg("Syntax: copy %s \n", line + pos);
-        return macrolinedone;
-    }
+    constexpr pairtexts texts = {"copy", "Syntax: copy %s \n", "Syntax: copy b\"%s\" %s \n",
+                                 "Syntax: copy m\"%s\" %s \n", " copy b\"%s\" b\"%s\" ", " copy m\"%s\" m\"%s\" ",
+                                 " copy m\"%s\" "};
+    bool bones = false;
     char source[macrotokensize];
-    pos = macrogetmarkedname(source, line, pos);
-    if (pos == macrolinedone || source[0] == '\0') return macrolinedone;
-    if (!bones) std::printf(" copy m\"%s\" ", source);
-    pos = macroskipblanks(line, pos);
-    if (bones ? !isbonemark(line[pos]) : !ismorphmark(line[pos])) {
-        macrosyntaxmsg(bones ? "Syntax: copy b\"%s\" %s \n" : "Syntax: copy m\"%s\" %s \n", source, line + pos);
-        return macrolinedone;
-    }
     char name[macrotokensize];
-    pos = macrogetmarkedname(name, line, pos);
-    if (pos == macrolinedone || name[0] == '\0') return macrolinedone;
-    macrocutname(name);
-
-    std::printf(bones ? " copy b\"%s\" b\"%s\" " : " copy m\"%s\" m\"%s\" ", source, name);
     std::int32_t from = -1;
     std::int32_t to = 999999;
-    macrogetrange(&from, &to, line, pos);
-    std::printf("\n");
+    if (readpair(line, pos, texts, &bones, source, name, &from, &to) == macrolinedone) return macrolinedone;
 
     if (bones) {
         const std::int32_t n = countselected(vmddat, numdat, source, from, to);
