@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "support/records.h"
+#include "support/runstate.h"
 
 void dumpline(const dumpitem& it)
 {
@@ -56,4 +57,31 @@ const dumpitem* finddump(std::span<const dumpitem> items, const char* name)
     for (const dumpitem& it : items)
         if (std::strcmp(it.name, name) == 0) return &it;
     return nullptr;
+}
+
+namespace {
+struct console {
+    const char* name;
+    std::uint8_t japanese, sjis, utf8;
+    int codepage;
+};
+constexpr console consoles[] = {
+    {"en", 0, 0, 0, 437},
+    {"en-utf8", 0, 0, 0, 65001},
+    {"ja-sjis", 0xFF, 0xFF, 0, 932},
+    {"ja-utf8", 0xFF, 0, 0xFF, 65001},
+};
+}  // namespace
+
+int setconsolebyname(const char* name)
+{
+    for (const console& c : consoles) {
+        if (std::strcmp(c.name, name) != 0) continue;
+        japaneseuser = c.japanese;
+        sjisconsole = c.sjis;
+        utf8console = c.utf8;
+        consoleoutcp = c.codepage;
+        return 0;
+    }
+    return -1;
 }

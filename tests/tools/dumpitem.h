@@ -16,3 +16,7 @@ struct dumpitem {
 void dumpline(const dumpitem& it);
 // The item of that name, or null.
 const dumpitem* finddump(std::span<const dumpitem> items, const char* name);
+
+// Sets the console language flags and the output code page of a test tool's
+// --lang value (en, en-utf8, ja-sjis, ja-utf8). 0, or -1 for an unknown name.
+int setconsolebyname(const char* name);

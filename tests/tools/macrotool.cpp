@@ -25,18 +25,6 @@
 
 namespace {
 
-struct console {
-    const char* name;
-    std::uint8_t japanese, sjis, utf8;
-    int codepage;
-};
-constexpr console consoles[] = {
-    {"en", 0, 0, 0, 437},
-    {"en-utf8", 0, 0, 0, 65001},
-    {"ja-sjis", 0xFF, 0xFF, 0, 932},
-    {"ja-utf8", 0xFF, 0, 0xFF, 65001},
-};
-
 const dumpitem macroitems[] = {
     {"outputmodelname", dumpitem::str, outputmodelname, modelnamesize},
     {"curvmdfilename", dumpitem::str, curvmdfilename, curvmdnamesize},
@@ -79,15 +67,7 @@ int main(int argc, char** argv)
         if (std::strcmp(arg, "-D") == 0 && hasvalue) {
             Info.displayLevel = static_cast<std::int8_t>(std::atoi(argv[++i]));
         } else if (std::strcmp(arg, "--lang") == 0 && hasvalue) {
-            const char* name = argv[++i];
-            const console* found = nullptr;
-            for (const console& c : consoles)
-                if (std::strcmp(c.name, name) == 0) found = &c;
-            if (found == nullptr) return usage();
-            japaneseuser = found->japanese;
-            sjisconsole = found->sjis;
-            utf8console = found->utf8;
-            consoleoutcp = found->codepage;
+            if (setconsolebyname(argv[++i]) != 0) return usage();
         } else if (std::strcmp(arg, "--trg") == 0 && hasvalue) {
             trg = argv[++i];
         } else if (std::strcmp(arg, "--out") == 0 && hasvalue) {

@@ -26,18 +26,6 @@
 
 namespace {
 
-struct console {
-    const char* name;
-    std::uint8_t japanese, sjis, utf8;
-    int codepage;
-};
-constexpr console consoles[] = {
-    {"en", 0, 0, 0, 437},
-    {"en-utf8", 0, 0, 0, 65001},
-    {"ja-sjis", 0xFF, 0xFF, 0, 932},
-    {"ja-utf8", 0xFF, 0, 0xFF, 65001},
-};
-
 quat* refrot(const char* key)
 {
     const char* keys[4] = {"LA", "LH", "RA", "RH"};
@@ -102,15 +90,7 @@ int main(int argc, char** argv)
         const char* arg = argv[i];
         const bool hasvalue = i + 1 < argc;
         if (std::strcmp(arg, "--lang") == 0 && hasvalue) {
-            const char* name = argv[++i];
-            const console* found = nullptr;
-            for (const console& c : consoles)
-                if (std::strcmp(c.name, name) == 0) found = &c;
-            if (found == nullptr) return 2;
-            japaneseuser = found->japanese;
-            sjisconsole = found->sjis;
-            utf8console = found->utf8;
-            consoleoutcp = found->codepage;
+            if (setconsolebyname(argv[++i]) != 0) return 2;
         } else if (std::strcmp(arg, "--opt") == 0 && hasvalue) {
             const char* text = argv[++i];
             setoption(&text, 255);
