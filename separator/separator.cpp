@@ -88,8 +88,26 @@ int separatormain(int argc, char** argv)
         if (inputpath.empty()) ansipathfailed = 0xFF;
         if (inputpathW.empty()) widepathfailed = 0xFF;
 
-        const int stage = fileinputstage();
+        int stage = fileinputstage();
+        if (stage == stageconvert) stage = convertfile();
         if (stage == stageendpass) break;
     }
-    return runresult;
+    return endofrun();
+}
+
+int (*sequencetestseam)() = nullptr;
+
+int convertfile()
+{
+    int stage = motionanalysis();
+    if (stage == stageconvert) stage = conversionplan();
+    if (stage != stageconvert) return stage;
+    legwidthsequence();
+    trunkmixsequence();
+    if (sequencetestseam != nullptr) return sequencetestseam();
+    stage = twistsequence();
+    if (stage == stageconvert) stage = writeconverted();
+    if (stage != stageconvert) return stage;
+    filereports();
+    return stagenextfile;
 }

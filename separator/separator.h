@@ -53,6 +53,35 @@ int fileinputstage();
 // 0, or "Output would replace the input file: %s " and -1 when it is the input itself.
 int chkoutputnotinput(const std::string& path, const std::u16string& pathW);
 
+// ---- The conversion of each file, after the input stage ----
+
+// Each returning stage gives stageconvert to go on with the file, stagenextfile when
+// the file ends there, or stageendpass when the run ends.
+int motionanalysis();     // morphs sorted, upper body 2 settled, duplicates removed, reports
+int conversionplan();     // the plan, its announcement and the nothing-to-convert stop
+void legwidthsequence();  // leg width, neck and upper body, pose correction
+void trunkmixsequence();  // trunk, IK, shoulder, thumb and arm mixing
+int twistsequence();      // the twist conversion of arms and elbows with its retries
+int writeconverted();     // names written back, statistics, output name, merge and write
+void filereports();       // the reports of a file written
+int endofrun();           // the run's end lines and final box: the run's result
+// The whole conversion of the file in hand, stage by stage.
+int convertfile();
+// Test support: when set, called after the last mixing stretch in place of the twist
+// conversion and the write; its value is the file's stage result. Never set by the
+// programs themselves.
+extern int (*sequencetestseam)();
+
+// Plans of the file in hand, read by the run reports.
+extern std::uint32_t bonemixplan;   // bone mixings planned
+extern std::uint32_t ikchangeplan;  // IK switches changed
+// Limbs whose arm and forearm were corrected together (1 left, 2 right), and the key
+// counts of the arms and elbows right after the retry backups.
+extern std::uint8_t allarmcorrmask;
+extern std::int32_t notedleftarmcnt, notedleftelbowcnt, notedrightarmcnt, notedrightelbowcnt;
+// Key counts of the arms and elbows after their plain key insertion.
+extern std::int32_t insleftarmcnt, insleftelbowcnt, insrightarmcnt, insrightelbowcnt;
+
 // ---- Name dictionary, key counts and list.txt ----
 
 // 16 tables of names (1 bones, 2 morphs), numbered from 1 in the order added; a name
