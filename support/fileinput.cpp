@@ -75,6 +75,27 @@ int freeoutputname(std::string& name, std::u16string& nameW, const std::string& 
     return -1;
 }
 
+void cutfixedoutputname(char* name)
+{
+    constexpr int maxchars = 32;
+    int i = 0;
+    for (; i < maxchars; i++) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if (!letter && !digit && c != '_' && !(c == '-' && i > 0)) break;
+    }
+    name[i] = '\0';
+}
+
+void fixedoutputname(std::string& name, std::u16string& nameW, char* fixed)
+{
+    cutfixedoutputname(fixed);
+    const std::string file = std::string(fixed[0] != '\0' ? fixed : "tmp") + ".vmd";
+    name = std::string(exedir) + file;
+    nameW = std::u16string(exedirW) + std::u16string(file.begin(), file.end());  // ASCII only
+}
+
 int extquestion(const char* found, const char16_t* foundW, bool showbox)
 {
     const std::size_t n = std::strlen(found);

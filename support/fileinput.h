@@ -22,6 +22,16 @@ std::u16string cutnameextW(const std::u16string& path);
 int freeoutputname(std::string& name, std::u16string& nameW, const std::string& base,
                    const std::u16string& baseW, const char* suffix);
 
+// The fixed output name cut in place: it ends at its first character that is not a
+// letter A-Z / a-z, a digit, '_' or a '-' after the first position (a leading '-' leaves
+// nothing; bytes 0x80 and above end it too), and after 32 characters at most.
+void cutfixedoutputname(char* name);
+
+// The output pair of a fixed output name: fixed is cut in place (the cut stays for later
+// files), then the pair is exedir / exedirW + the cut name + ".vmd", or "tmp.vmd" when
+// the cut left nothing.
+void fixedoutputname(std::string& name, std::u16string& nameW, char* fixed);
+
 // The extension question for the found names of an input (file names without folder,
 // empty when nothing was found): "ext: " when either has an extension, and when
 // neither begins with ".vmd" (letters caseless) the lines and, with showbox, the
