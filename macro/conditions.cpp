@@ -108,31 +108,6 @@ void countline(int n, std::int32_t total, const char* kind, std::uint8_t nonzero
 
 }  // namespace
 
-int namewildcmp(const char* name, const char* pattern)
-{
-    for (std::size_t i = 0, j = 0;;) {
-        const char p = pattern[j];
-        if (p == '\0') return name[i] == '\0' ? 0 : -1;
-        if (p == '?') {
-            if (name[i] == '\0') return 3;
-            i++;
-            j++;
-            continue;
-        }
-        if (p == '*') return 0;
-        // The full-width question mark takes one whole double-byte character.
-        if (p == '\x81' && pattern[j + 1] == '\x48' && issjislead(static_cast<unsigned char>(name[i])) != 0 &&
-            name[i + 1] != '\0') {
-            i += 2;
-            j += 2;
-            continue;
-        }
-        if (p != name[i]) return -1;
-        i++;
-        j++;
-    }
-}
-
 int vmdcountbonekeys(const char* pattern, std::int32_t from, std::int32_t to, std::uint8_t nonzero)
 {
     int n = 0;

@@ -171,6 +171,18 @@ int plat_pathtaken16(const char16_t* path)
     return plat_pathtaken(n);
 }
 
+int plat_removefile(const char* path)
+{
+    return unlink(path) == 0 ? 0 : errcode(errno, path);
+}
+
+int plat_removefile16(const char16_t* path)
+{
+    char n[pathcap];
+    if (int rc = narrowpath(path, n); rc != 0) return rc;
+    return plat_removefile(n);
+}
+
 int plat_read(int fd, void* buf, int n)
 {
     ssize_t got;

@@ -54,6 +54,11 @@ int plat_samefile16(const char16_t* a, const char16_t* b);
 int plat_pathtaken(const char* path);
 int plat_pathtaken16(const char16_t* path);
 
+// Removes the file at path (never a directory): 0, or a system error code (5 for a
+// directory, 2 or 3 when nothing is there).
+int plat_removefile(const char* path);
+int plat_removefile16(const char16_t* path);
+
 // Descriptor I/O, retried on EINTR. plat_read returns the count (0 at the end) or -1.
 // plat_write writes everything (continuing short writes) and returns n, or -1.
 int plat_read(int fd, void* buf, int n);
