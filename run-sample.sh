@@ -1,24 +1,24 @@
 #!/usr/bin/env bash
-# Builds the programs and runs the main job on the bundled sample dance: the motion
-# goes through the binary reader and writer channels, by narrow and by UTF-16 path,
-# and each copy is compared with the original.
+# Builds the programs and converts the bundled sample dance as a user would: Tarnwick
+# with no options on a copy of the dance in build/sample/, then an outside check of
+# the converted motion against its input.
 set -euo pipefail
 cd "$(dirname "$0")"
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build >/dev/null
-sample=tests/data/wavefile/wavefile_v2.vmd
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+sample=build/sample
+rm -rf "$sample"
+mkdir -p "$sample"
+cp tests/data/wavefile/wavefile_v2.vmd "$sample/dance.vmd"
 status=0
-for mode in narrow wide; do
-  flag=""
-  [ "$mode" = wide ] && flag=--wide
-  bytes=$(build/bin/chancopy $flag "$sample" "$out/copy-$mode.vmd")
-  if cmp -s "$sample" "$out/copy-$mode.vmd"; then
-    echo "$mode path copy: $bytes bytes, identical to $sample"
-  else
-    echo "$mode path copy: $bytes bytes, DIFFERS from $sample"
-    status=1
-  fi
-done
+build/bin/tarnwick "$sample/dance.vmd" || status=$?
+axes=()
+[ -f build/bin/vmdsetup.ini ] && axes=(--axes build/bin/vmdsetup.ini)
+if [ -f "$sample/dance-cnv.vmd" ]; then
+  build/bin/twisttool check "${axes[@]}" "$sample/dance.vmd" "$sample/dance-cnv.vmd" || status=1
+  echo "converted motion: $sample/dance-cnv.vmd"
+else
+  echo "no converted motion in $sample"
+  status=1
+fi
 exit $status

@@ -81,6 +81,22 @@ extern std::uint8_t allarmcorrmask;
 extern std::int32_t notedleftarmcnt, notedleftelbowcnt, notedrightarmcnt, notedrightelbowcnt;
 // Key counts of the arms and elbows after their plain key insertion.
 extern std::int32_t insleftarmcnt, insleftelbowcnt, insrightarmcnt, insrightelbowcnt;
+// Frame of each arm's last key: the last index of its parent-arm table.
+extern std::int32_t leftarmlastframe, rightarmlastframe;
+// The reset lists of the first elbow separation: each -RESETL / -RESETR frame moved
+// to the first elbow key at or after it; the abnormal lists emptied.
+void twistresetlists();
+// The reset lists of the automatic retry: the option frames unmoved, then the
+// abnormal frames while fewer than 64 stand; the elbow and arm twist get keys at each
+// frame and the frame before it.
+void twistretryresetlists();
+// The output name pair of the file in hand (the file written, or tried), and its
+// choice: the first free "-cnv" name (any separation bit) or "-mix" name, which then
+// also replaces the mixing output name pair; or the fixed output name, cut in place,
+// in the program's folder ("tmp" when the cut leaves nothing).
+extern std::string outputpath;
+extern std::u16string outputpathW;
+void chooseoutputname();
 
 // ---- Name dictionary, key counts and list.txt ----
 

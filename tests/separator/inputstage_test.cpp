@@ -367,7 +367,8 @@ TEST_F(InputStage, OrdinaryRunFillsTheTracksAndTakesTheNextFile)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(occurrences(r.out, "Reading from: "), 3);
-    EXPECT_FALSE(exists("in/a-cnv.vmd"));
+    EXPECT_TRUE(exists("in/a-cnv.vmd"));
+    EXPECT_TRUE(exists("in/a-cnv(1).vmd"));
     EXPECT_FALSE(exists("list.txt"));
 }
 

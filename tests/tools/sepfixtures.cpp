@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -82,6 +83,20 @@ std::vector<fixture> fixtures()
     s.entries.push_back({"ABCDEFGHIJKLMNOPQRST", 1});
     ik.showiks.push_back(s);
     all.push_back({"ik20.vmd", ik});
+    {
+        // The elbow's roll about the left-arm axis jumps across the half turn: the
+        // abnormal pose of the elbow separation, the arm at rest.
+        constexpr double deg[7] = {0.0, 100.0, 150.0, 179.0, -170.0, -100.0, -40.0};
+        constexpr double ax = 0.819742, ay = -0.572734, pi = 3.14159265358979323846;
+        std::vector<bone> keys;
+        for (int i = 0; i < 7; i++) {
+            const double h = deg[i] * pi / 360.0;
+            const quatv roll{static_cast<float>(std::sin(h) * ax), static_cast<float>(std::sin(h) * ay), 0.0f,
+                             static_cast<float>(std::cos(h))};
+            keys.push_back(key("左ひじ"_sj, i * 10, roll));
+        }
+        all.push_back({"jump.vmd", motion(keys)});
+    }
     return all;
 }
 

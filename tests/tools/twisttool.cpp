@@ -21,6 +21,14 @@
 //     and curve evaluation in double (nothing of the toolkit or the twist library).
 //     Exit status 0 when every check holds, 1 when one fails, 2 for bad arguments.
 //
+//   twisttool checkchain [--axes FILE] IN.vmd OUT.vmd
+//     An outside check, built like check, of a conversion that may move roll along
+//     the whole arm chain: per side the product arm * arm twist * elbow * hand twist
+//     * wrist (a bone without keys is the identity) of OUT against IN, within 0.05
+//     degrees at every frame where IN keys each of arm, elbow and wrist that it keys
+//     at all; every arm-twist and hand-twist key of OUT on its axis (1e-5); every
+//     other bone and section unchanged. Exit status as for check.
+//
 //   twisttool checkins IN.vmd OUT.vmd
 //     The same kind of outside check for the output of ins: the arm and elbow
 //     tracks keep every key of IN, and every added key lies on IN's motion.
@@ -38,6 +46,7 @@
 //     DEG (default 0.35) and every distance at most 0.01; exit status 0 OK, 1 FAIL,
 //     2 for bad arguments.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -62,6 +71,7 @@ int usage()
                  "usage: twisttool sep [--ai] [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
                  "       twisttool ins [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
                  "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n"
+                 "       twisttool checkchain [--axes FILE] IN.vmd OUT.vmd\n"
                  "       twisttool checkins IN.vmd OUT.vmd\n"
                  "       twisttool align IN.vmd OUT.vmd\n"
                  "       twisttool same [--tol DEG] [--bone NAME]... IN.vmd OUT.vmd\n");
@@ -800,6 +810,130 @@ int runcheck(const cmdargs& a)
     return 0;
 }
 
+// ---- checkchain ------------------------------------------------------------------
+
+struct chainside {
+    const char* label;
+    std::array<const char*, 5> bones;  // arm, arm twist, elbow, hand twist, wrist
+    const quat* armaxis;
+    const quat* handaxis;
+};
+
+// |t.xyz x a| of a twist key about the unit direction of axis.
+double offaxis(const key& t, const quat* axis)
+{
+    double ax = axis->x, ay = axis->y, az = axis->z;
+    double len = std::sqrt(ax * ax + ay * ay + az * az);
+    if (len > 0.0) {
+        ax /= len;
+        ay /= len;
+        az /= len;
+    }
+    double tx = t.rot[0], ty = t.rot[1], tz = t.rot[2];
+    double cx = ty * az - tz * ay, cy = tz * ax - tx * az, cz = tx * ay - ty * ax;
+    return std::sqrt(cx * cx + cy * cy + cz * cz);
+}
+
+void checkchainside(const chainside& c, const vmdfile& in, const vmdfile& out, std::string* fail)
+{
+    auto failed = [&](const std::string& what, long frame) {
+        if (fail->empty()) *fail = std::string(c.label) + " " + what + " at " + std::to_string(frame);
+    };
+    std::array<std::vector<key>, 5> it, ot;
+    for (std::size_t b = 0; b < 5; b++) {
+        it[b] = trackof(in, c.bones[b]);
+        ot[b] = trackof(out, c.bones[b]);
+    }
+    auto chainat = [](const std::array<std::vector<key>, 5>& t, double f) {
+        qd q = sample(t[0], f);
+        for (std::size_t b = 1; b < 5; b++) q = mul(q, sample(t[b], f));
+        return q;
+    };
+
+    // Frames keyed in IN by each of arm, elbow and wrist that holds keys.
+    std::map<std::int32_t, int> keyed;
+    int needed = 0;
+    for (std::size_t b : {std::size_t{0}, std::size_t{2}, std::size_t{4}}) {
+        if (it[b].empty()) continue;
+        needed++;
+        for (const key& k : it[b]) keyed[k.frame]++;
+    }
+    double keyerr = 0.0;
+    int frames = 0;
+    for (const auto& [f, n] : keyed) {
+        if (n != needed) continue;
+        frames++;
+        double err = angle(chainat(ot, f), chainat(it, f));
+        keyerr = std::max(keyerr, err);
+        if (err > 0.05) failed("chain", f);
+    }
+
+    double axiserr = 0.0;
+    const std::pair<std::size_t, const quat*> twists[2] = {{1, c.armaxis}, {3, c.handaxis}};
+    for (const auto& [b, axis] : twists)
+        for (const key& k : ot[b]) {
+            double off = offaxis(k, axis);
+            axiserr = std::max(axiserr, off);
+            if (off > 1e-5) failed(std::string("twist off its axis (") + (b == 1 ? "arm" : "hand") + ")", k.frame);
+        }
+
+    // Every frame over the range of the side's keys in both files, for information.
+    long lo = 0, hi = -1;
+    bool any = false;
+    for (const auto* set : {&it, &ot})
+        for (const auto& t : *set)
+            if (!t.empty()) {
+                lo = any ? std::min<long>(lo, t.front().frame) : t.front().frame;
+                hi = any ? std::max<long>(hi, t.back().frame) : t.back().frame;
+                any = true;
+            }
+    double maxerr = 0.0, sum = 0.0;
+    long maxat = lo, count = 0;
+    for (long f = lo; any && f <= hi; f++) {
+        double err = angle(chainat(ot, static_cast<double>(f)), chainat(it, static_cast<double>(f)));
+        if (err > maxerr) {
+            maxerr = err;
+            maxat = f;
+        }
+        sum += err;
+        count++;
+    }
+    std::printf("checkchain %s: frames=%d keyerr=%.4f axis=%.1e maxerr=%.3f at %d meanerr=%.4f\n", c.label, frames,
+                keyerr, axiserr, maxerr, static_cast<int>(maxat), count > 0 ? sum / static_cast<double>(count) : 0.0);
+}
+
+int runcheckchain(const cmdargs& a)
+{
+    loadaxes(a.axes, checkbuiltinaxes);
+    vmdfile in, out;
+    std::string err;
+    if (!parsevmd(a.in, &in, &err) || !parsevmd(a.out, &out, &err)) {
+        std::printf("checkchain: FAIL %s\n", err.c_str());
+        return 1;
+    }
+    const chainside sides[2] = {
+        {"left", {"左腕"_sj, "左腕捩"_sj, "左ひじ"_sj, "左手捩"_sj, "左手首"_sj}, &twistaxisLA, &twistaxisLH},
+        {"right", {"右腕"_sj, "右腕捩"_sj, "右ひじ"_sj, "右手捩"_sj, "右手首"_sj}, &twistaxisRA, &twistaxisRH},
+    };
+    std::string fail;
+    std::vector<std::string> skip;
+    for (const chainside& c : sides) {
+        checkchainside(c, in, out, &fail);
+        skip.insert(skip.end(), c.bones.begin(), c.bones.end());
+    }
+    std::string others = compareothers(&in, &out, skip);
+    if (others.empty())
+        std::printf("checkchain others: equal\n");
+    else if (fail.empty())
+        fail = "others " + others + " differ";
+    if (!fail.empty()) {
+        std::printf("checkchain: FAIL %s\n", fail.c_str());
+        return 1;
+    }
+    std::printf("checkchain: OK\n");
+    return 0;
+}
+
 // ---- checkins --------------------------------------------------------------------
 
 // Coordinate c (0 x, 1 y, 2 z) of the track's position at frame f as a player shows
@@ -1123,6 +1257,10 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "check") == 0) {
         if (!parseargs(argc, argv, optaxes, &a)) return usage();
         return runcheck(a);
+    }
+    if (std::strcmp(argv[1], "checkchain") == 0) {
+        if (!parseargs(argc, argv, optaxes, &a)) return usage();
+        return runcheckchain(a);
     }
     if (std::strcmp(argv[1], "checkins") == 0) {
         if (!parseargs(argc, argv, 0, &a)) return usage();
