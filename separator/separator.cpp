@@ -83,6 +83,7 @@ int separatormain(int argc, char** argv)
             setoption(&arg, 0);
             continue;
         }
+        inputargindex = i;
         inputpath = arg;
         inputpathW = i < argcountW ? arglistW[i] : u"";
         if (inputpath.empty()) ansipathfailed = 0xFF;

@@ -11,6 +11,7 @@ int separatormain(int argc, char** argv);  // the run's result
 // text. An argument may be as long as the argument tables allow; nothing cuts it.
 extern std::string inputpath;
 extern std::u16string inputpathW;
+extern int inputargindex;  // its index in the argument tables
 
 // Empties the names of the last run and puts the motion store into its empty state.
 void startupclear();
