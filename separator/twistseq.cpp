@@ -315,8 +315,9 @@ void elbowseparation(const armside& s)
                    s.armtwist.keys, s.armtwist.count, s.armtwist.flags, s.framerot, *s.lastframe);
 }
 
-// Step 11.2 of one side: the option frames unmoved, then the abnormal frames while
-// the list has room; both tracks get keys at each frame and the one before it.
+// The automatic retry's reset list of one side: the option frames unmoved, then
+// the abnormal frames while the list has room; both tracks get keys at each frame
+// and the one before it.
 void retryresetlist(const armside& s)
 {
     auto keyat = [&](std::int32_t f) {
@@ -345,7 +346,8 @@ void retryresetlist(const armside& s)
     }
 }
 
-// Steps 2 to 14 for the file in hand, before the 360-degree retry.
+// The conversion of the file in hand up to the 360-degree retry: insertions, splits,
+// the arm-to-elbow correction with its automatic reset retry, and the arm remix.
 void firstconversion()
 {
     for (const armside* s : sides) armkeyinsertion(*s);
@@ -409,8 +411,8 @@ const backuppair chainbackups[10] = {
      {RightWristBackup, &maxrightwristbackupblock, RightWristBackupFlag}},
 };
 
-// Step 15: the tracks as read, the twist keys mixed back, and only the plain
-// insertions and splits again.
+// The 360-degree retry: the tracks as read, the twist keys mixed back, and only the
+// plain insertions and splits again.
 void retry360()
 {
     retry360done = 0xFF;
