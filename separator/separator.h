@@ -80,6 +80,10 @@ extern std::uint32_t ikchangeplan;  // IK switches changed
 // counts of the arms and elbows right after the retry backups.
 extern std::uint8_t allarmcorrmask;
 extern std::int32_t notedleftarmcnt, notedleftelbowcnt, notedrightarmcnt, notedrightelbowcnt;
+// Lists every key of the track whose position lies more than 0.0001 from zero on an
+// axis ("  bone name = ", frame, position); flags are not read. 0.
+struct bonekey;
+int vmdprintposkeys(const bonekey* keys, int count, const std::uint8_t* flags);
 // Key counts of the arms and elbows after their plain key insertion.
 extern std::int32_t insleftarmcnt, insleftelbowcnt, insrightarmcnt, insrightelbowcnt;
 // Frame of each arm's last key: the last index of its parent-arm table.

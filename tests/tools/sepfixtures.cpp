@@ -97,6 +97,45 @@ std::vector<fixture> fixtures()
         }
         all.push_back({"jump.vmd", motion(keys)});
     }
+
+    // Mixing sequences: neck, upper bodies, groove, leg IKs, parent of all, shoulder P,
+    // wrist, and positions on rotation-only bones.
+    {
+        constexpr quatv Z40{0.0f, 0.0f, 0.342020f, 0.939693f};
+        constexpr quatv X90{0.707107f, 0.0f, 0.0f, 0.707107f};
+        constexpr quatv LH30{0.196502f, -0.168445f, -0.000613f, 0.965926f};
+        const char* neck = "首"_sj;
+        const char* head = "頭"_sj;
+        all.push_back({"neckhead.vmd", motion({key(neck, 0), key(neck, 30, Z40), key(head, 0), key(head, 15, X20),
+                                               key(head, 30)})});
+        const char* ub = "上半身"_sj;
+        const char* ub3 = "上半身3"_sj;
+        all.push_back({"upperbody.vmd", motion({key(ub, 0), key(ub, 20, X20), key(ub2, 0), key(ub2, 10, Z40),
+                                                key(ub2, 20), key(ub3, 0), key(ub3, 20, X20)})});
+        all.push_back({"groove.vmd", motion({key(center, 0), key(center, 30, rest, {2.0f, 0.0f, 0.0f}),
+                                             key(center, 60), key(groove, 0),
+                                             key(groove, 20, rest, {0.0f, 1.0f, 0.0f}), key(groove, 40)})});
+        const char* lik = "左足ＩＫ"_sj;
+        const char* rik = "右足ＩＫ"_sj;
+        all.push_back({"legik.vmd", motion({key(lik, 0, rest, {1.0f, 0.0f, 0.0f}),
+                                            key(lik, 30, rest, {1.0f, 0.5f, 2.0f}),
+                                            key(rik, 0, rest, {-1.0f, 0.0f, 0.0f}),
+                                            key(rik, 30, rest, {-1.0f, 0.5f, 2.0f})})});
+        all.push_back({"mother.vmd", motion({key(mother, 0), key(mother, 30, X90, {0.0f, 0.0f, 5.0f}),
+                                             key(center, 0), key(center, 30, rest, {0.0f, 1.0f, 0.0f}),
+                                             key(lik, 0), key(lik, 30, rest, {1.0f, 0.0f, 0.0f})})});
+        const char* lshp = "左肩P"_sj;
+        const char* lsh = "左肩"_sj;
+        all.push_back({"shoulderp.vmd", motion({key(lshp, 0), key(lshp, 30, Z20), key(lsh, 0), key(lsh, 30),
+                                                key(larm, 0), key(larm, 30)})});
+        const char* lelbow = "左ひじ"_sj;
+        const char* lwrist = "左手首"_sj;
+        all.push_back({"wrist.vmd", motion({key(lelbow, 0), key(lelbow, 30, Z40), key(lelbow, 60), key(lwrist, 0),
+                                            key(lwrist, 30, LH30), key(lwrist, 60)})});
+        all.push_back({"poskeys.vmd", motion({key(larm, 0, rest, {0.0001f, 0.0f, 0.0f}),
+                                              key(larm, 10, rest, {0.00011f, 0.0f, 0.0f}),
+                                              key(larm, 20, rest, {0.0f, -0.0002f, 0.0f})})});
+    }
     return all;
 }
 
