@@ -88,12 +88,23 @@ TEST(mixseqrun, RotationOnlyBonesWithPositionsAreListed)
     EXPECT_EQ(r.out.find("frame time = 0 "), std::string::npos);
 }
 
+// What the file printed from the end of the plan up to the twist conversion's heading.
+std::string stretch(const std::string& out)
+{
+    const std::string from = "Checking data structure ... \n";
+    const std::size_t a = out.find(from);
+    const std::size_t b = out.find(" \nProcessing twist motion ... \n");
+    if (a == std::string::npos || b == std::string::npos || b < a) return "(no stretch)\n" + out;
+    return out.substr(a + from.size(), b - a - from.size());
+}
+
 TEST(mixseqrun, StepLinesOfEachFile)
 {
     struct row {
         std::vector<std::string> args;
-        std::string lines;   // appear together, in this order
-        std::string absent;  // appears nowhere ("" for no check)
+        std::string before;  // printed before the stretch ("" for no check)
+        std::string lines;   // the stretch begins with these
+        std::string absent;  // nowhere in the stretch ("" for no check)
     };
     std::string corrected;
     for (const char* side : {"Left", "Right"})
@@ -103,19 +114,24 @@ TEST(mixseqrun, StepLinesOfEachFile)
     for (const char* side : {"Left", "Right"})
         for (const char* bone : {"Upper Leg", "Lower Leg (Knee)", "Foot (Ankle)"})
             corrected += std::string("Corrected ") + side + " " + bone + " bone angles. \n";
+    std::string thumbzero = corrected;
+    thumbzero.replace(thumbzero.find("Left Thumb bone"), 15, "Left Thumb-0 bone");
+    std::string noleftarm = corrected;
+    noleftarm.erase(noleftarm.find("Corrected Left Arm"), std::string("Corrected Left Arm bone angles. \n").size());
+    const std::string mixing = " \nMixing motion ... \n";
     const row rows[] = {
-        {{"in/dance.vmd"}, "Checking data structure ... \n", "bone name = "},
-        {{"-MXNEK", "in/neckhead.vmd"}, "Checking data structure ... \n" + steps(1, 4), "err:"},
-        {{"-CLIKLW1", "-LEGDW=2", "in/legik.vmd"}, "Checking data structure ... \n" + steps(1, 8), "(9)"},
-        {{"-ATE", "-WTE", "-RH1", "in/twist.vmd"},
-         "Checking data structure ... \n\nCorrecting all LEFT arms (upper arm and forearm). \n\n", ""},
-        {{"-PC", "in/twist.vmd"}, corrected, "Thumb-0"},
-        {{"-PC", "-PCFLT0", "in/twist.vmd"},
-         "Corrected Left Wrist bone angles. \nCorrected Left Thumb-0 bone angles. \n"
-         "Corrected Left Fore finger bone angles. \n",
-         "Corrected Left Thumb bone angles. "},
-        {{"-PC", "-FCAP", "in/twist.vmd"}, steps(1, 14), "Corrected"},
-        {{"-FCAP", "in/twist.vmd"}, "Checking data structure ... \n", "Processing"},
+        {{"in/dance.vmd"}, "", "", "\n"},
+        {{"-MXNEK", "in/neckhead.vmd"}, "mixing Neck => Head. \n", steps(1, 4), "(5)"},
+        {{"-CLIKLW1", "-LEGDW=2", "in/legik.vmd"},
+         "correcting LegIK or LegIKp additional leg widths (fix -LEGDW=2) \n", steps(1, 8), "(9)"},
+        {{"-ATE", "-WTE", "-RH1", "in/twist.vmd"}, "",
+         "\nCorrecting all LEFT arms (upper arm and forearm). \n\n", ""},
+        {{"-PC", "in/twist.vmd"}, "", steps(1, 4) + corrected + mixing, "Thumb-0"},
+        {{"-PC", "-PCFLT0", "in/twist.vmd"}, "", steps(1, 4) + thumbzero + mixing, ""},
+        {{"-PC", "-PCLUA0", "in/twist.vmd"}, "", noleftarm + mixing + steps(1, 4), ""},
+        {{"-PC", "-FCAP", "in/twist.vmd"}, "", steps(1, 18) + mixing, "Corrected"},
+        // No alignment and no merge before it: the only steps are the twist mixed back.
+        {{"-FCAP", "in/twist.vmd"}, "", mixing + steps(1, 4), "Corrected"},
     };
     auto s = scratch("tarnwick");
     for (const row& r : rows) {
@@ -124,11 +140,16 @@ TEST(mixseqrun, StepLinesOfEachFile)
         SCOPED_TRACE(args[1]);
         const progrun run = s->run(args);
         EXPECT_EQ(run.status, 0);
-        EXPECT_NE(run.out.find(r.lines), std::string::npos) << run.out;
+        const std::string got = stretch(run.out);
+        EXPECT_EQ(got.substr(0, r.lines.size()), r.lines) << got;
         if (!r.absent.empty()) {
-            EXPECT_EQ(run.out.find(r.absent), std::string::npos) << run.out;
+            EXPECT_EQ(got.find(r.absent), std::string::npos) << got;
         }
-        EXPECT_EQ(run.out.find("Err"), std::string::npos) << run.out;
+        EXPECT_EQ(got.find("Err"), std::string::npos) << got;
+        if (!r.before.empty()) {
+            EXPECT_NE(run.out.find(r.before), std::string::npos);
+            EXPECT_LT(run.out.find(r.before), run.out.find("Checking data structure ... \n"));
+        }
     }
 }
 
@@ -221,6 +242,13 @@ TEST(mixseqrun, WristTwistIntoElbow)
     ASSERT_EQ(right.size(), 1u);
     EXPECT_EQ(right[0].frame, 0);
     EXPECT_EQ(right[0].rot, (std::array<float, 4>{0, 0, 0, 1}));
+}
+
+TEST(mixseqrun, ArmTwistMixedBackIntoArm)
+{
+    const motion m = mixed({"-LA1", "-LH1", "-RA1", "-RH1", "in/twist.vmd"});
+    EXPECT_TRUE(vmdsample::keysof(m, "左腕捩"_sj).empty());
+    expectrot(m, "左腕"_sj, 30, {0.579645, -0.404984, 0, 0.707107});
 }
 
 TEST(mixseqrun, FullCaptureKeysTheChainsAlike)
