@@ -552,4 +552,20 @@ TEST_F(jumprun, AbnormalPoseRetriesWithResetFramesUnlessSwitchedOff)
     EXPECT_EQ(track(out, "左ひじ"_sj).size(), 7u);
 }
 
+TEST_F(jumprun, The360DegreeRetryRedoesThePlainSeparation)
+{
+    progrun run;
+    const std::string retried = convert({"-ND", "-ATE", "-AUTORESET0", "-RETRY360"}, &run);
+    EXPECT_NE(run.out.find(" (360-degree retrying done.) \n"), std::string::npos) << run.out;
+    const std::string plain = convert({"-ND"});
+    const char* chain[10] = {"左腕"_sj, "左腕捩"_sj, "左ひじ"_sj, "左手捩"_sj, "左手首"_sj,
+                             "右腕"_sj, "右腕捩"_sj, "右ひじ"_sj, "右手捩"_sj, "右手首"_sj};
+    for (const char* bone : chain) {
+        auto a = track(retried, bone);
+        auto b = track(plain, bone);
+        ASSERT_EQ(a.size(), b.size()) << bone;
+        for (const auto& [frame, rec] : a) EXPECT_EQ(rec.record, b[frame].record) << bone << " " << frame;
+    }
+}
+
 }  // namespace
