@@ -1,10 +1,13 @@
 // The mixing stretches of the separator run whole: Tarnwick's step lines, and the
 // tracks seqtool writes after the mixing, read back and sampled with the tests' own
 // reader.
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -258,6 +261,100 @@ TEST(mixseqrun, FullCaptureKeysTheChainsAlike)
         EXPECT_EQ(vmdsample::framesof(m, bone), (std::vector<int>{0, 30, 60})) << bone;
     for (const char* bone : {"右肩"_sj, "右腕"_sj, "右手首"_sj, "左足"_sj, "右足首"_sj})
         EXPECT_EQ(vmdsample::framesof(m, bone), (std::vector<int>{0})) << bone;
+}
+
+// A bone record as bytes, for comparing records as multisets.
+std::string recordbytes(const bonerec& b)
+{
+    std::string s = b.name + '\0' + std::to_string(b.frame) + '\0';
+    s.append(reinterpret_cast<const char*>(b.pos.data()), sizeof b.pos);
+    s.append(reinterpret_cast<const char*>(b.rot.data()), sizeof b.rot);
+    s.append(reinterpret_cast<const char*>(b.interp.data()), b.interp.size());
+    return s;
+}
+
+std::multiset<std::string> recordsbut(const motion& m, const std::set<std::string>& skip)
+{
+    std::multiset<std::string> out;
+    for (const bonerec& b : m.bones)
+        if (skip.count(b.name) == 0) out.insert(recordbytes(b));
+    return out;
+}
+
+std::multiset<std::string> morphrecords(const motion& m)
+{
+    std::multiset<std::string> out;
+    for (const vmdsample::morphrec& r : m.morphs) {
+        std::string s = r.name + '\0' + std::to_string(r.frame) + '\0';
+        s.append(reinterpret_cast<const char*>(&r.weight), sizeof r.weight);
+        out.insert(s);
+    }
+    return out;
+}
+
+std::vector<int> commonframes(const motion& m, const char* a, const char* b)
+{
+    const std::vector<int> fa = vmdsample::framesof(m, a), fb = vmdsample::framesof(m, b);
+    std::vector<int> both;
+    std::set_intersection(fa.begin(), fa.end(), fb.begin(), fb.end(), std::back_inserter(both));
+    both.erase(std::unique(both.begin(), both.end()), both.end());
+    return both;
+}
+
+TEST(mixseqrun, NeckIntoHeadOnTheDance)
+{
+    const motion in = input("dance.vmd");
+    const motion m = mixed({"-MXNEK", "in/dance.vmd"});
+    EXPECT_TRUE(vmdsample::keysof(m, "首"_sj).empty());
+    const std::vector<int> both = commonframes(in, "首"_sj, "頭"_sj);
+    EXPECT_EQ(both.size(), 117u);
+    for (int f : both) {
+        const q4 want = vmdsample::mul(vmdsample::sample(in, "首"_sj, f).rot, vmdsample::sample(in, "頭"_sj, f).rot);
+        expectrot(m, "頭"_sj, f, want);
+    }
+    EXPECT_EQ(recordsbut(m, {"首"_sj, "頭"_sj}), recordsbut(in, {"首"_sj, "頭"_sj}));
+    EXPECT_EQ(morphrecords(m), morphrecords(in));
+    EXPECT_EQ(m.morphs.size(), 1279u);
+}
+
+TEST(mixseqrun, LegWidthOnTheDanceFollowsTheTrunk)
+{
+    const motion in = input("dance.vmd");
+    const motion m = mixed({"-CLIKLW1", "-LEGDW=2", "in/dance.vmd"});
+    const char* left = "左足ＩＫ"_sj;
+    const char* right = "右足ＩＫ"_sj;
+    for (const auto& [bone, n] : {std::pair{left, 292u}, std::pair{right, 297u}}) {
+        const auto a = vmdsample::keysof(in, bone), b = vmdsample::keysof(m, bone);
+        ASSERT_EQ(b.size(), n);
+        ASSERT_EQ(a.size(), n);
+        for (std::size_t i = 0; i < n; i++) {
+            EXPECT_EQ(a[i].frame, b[i].frame);
+            EXPECT_EQ(a[i].rot, b[i].rot);
+            EXPECT_EQ(a[i].pos[1], b[i].pos[1]);
+        }
+    }
+    const std::vector<int> both = commonframes(in, left, right);
+    EXPECT_EQ(both.size(), 119u);
+    int apart = 0;  // frames where the two changes differ by more than 1e-4
+    for (int f : both) {
+        SCOPED_TRACE(f);
+        const v3 l0 = vmdsample::sample(in, left, f).pos, l1 = vmdsample::sample(m, left, f).pos;
+        const v3 r0 = vmdsample::sample(in, right, f).pos, r1 = vmdsample::sample(m, right, f).pos;
+        const v3 dl{l1[0] - l0[0], l1[1] - l0[1], l1[2] - l0[2]};
+        const v3 dr{r1[0] - r0[0], r1[1] - r0[1], r1[2] - r0[2]};
+        // Both shifts are one track, negated; each is cut to its own leg's key times,
+        // and a key put into a span samples curves refitted by the keys put there
+        // before, so the two legs may differ by a few 1e-4.
+        EXPECT_NEAR(dl[0], -dr[0], 5e-4);
+        EXPECT_NEAR(dl[2], -dr[2], 5e-4);
+        if (std::fabs(dl[0] + dr[0]) > 1e-4 || std::fabs(dl[2] + dr[2]) > 1e-4) apart++;
+        const v3 hip = vmdsample::turn(vmdsample::sample(in, "センター"_sj, f).rot,
+                                       vmdsample::turn(vmdsample::sample(in, "下半身"_sj, f).rot, {1, 0, 0}));
+        // Mode 1 leaves the height alone: the shift is the hip point's X and Z.
+        EXPECT_LT(std::hypot(dl[0] - hip[0], dl[2] - hip[2]), 0.1) << dl[0] << " " << dl[2];
+        EXPECT_EQ(dl[1], 0.0);
+    }
+    EXPECT_LE(apart, 2);
 }
 
 }  // namespace
