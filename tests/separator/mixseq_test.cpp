@@ -448,4 +448,54 @@ TEST_F(MixSeq, GrooveSharedByWeights)
     EXPECT_EQ(name(tkGrooveBone), "グルーブ"_sj);
 }
 
+TEST_F(MixSeq, PartialLowerBodyGivesTheCenterItsTwist)
+{
+    // The lower body turns Y30 after X20: the center takes the twist about Y, the lower
+    // body keeps the swing with zero positions, the upper body is turned back.
+    const q4 y30 = axisangle(0, 1, 0, 30), x20 = axisangle(1, 0, 0, 20);
+    addkey(tkLowerBody, 0);
+    addkey(tkLowerBody, 30, vmdsample::mul(y30, x20), {0, 0.5, 0});
+    addkey(tkCenterBone, 0);
+    addkey(tkCenterBone, 30);
+    MixPartialLowerBodyToCenter = 1.0f;
+    lowerbodycenterdz = 0.0f;  // a pivot on the Y axis: the twist moves nothing
+    printed(trunkmixsequence);
+    expectrot(rotat(tkCenterBone, 30), y30);
+    expectpos(posat(tkCenterBone, 30), {0, 0.5, 0});
+    expectrot(rotat(tkLowerBody, 30), x20);
+    expectpos(posat(tkLowerBody, 30), {0, 0, 0});
+    EXPECT_EQ(name(tkLowerBody), "下半身"_sj);
+    expectrot(rotat(tkUpperBody, 30), conj(y30));
+    expectpos(posat(tkUpperBody, 30), {0, -0.5, 0});
+}
+
+TEST_F(MixSeq, CenterBackIntoTheLowerBody)
+{
+    const q4 z20 = axisangle(0, 0, 1, 20);
+    for (const std::uint8_t moved : {std::uint8_t{0}, std::uint8_t{0xFF}}) {
+        reset();
+        addkey(tkCenterBone, 0);
+        addkey(tkCenterBone, 30, z20, {1, 2, 3});
+        lowerbodymoved = moved;
+        RevLowerBodyToCenter = 1.0f;
+        lowerbodycenterdh = 0.8f;
+        mixkmodelportiontmp = 0.5f;
+        lowerbodycenterdz = -0.5f;
+        printed(trunkmixsequence);
+        if (moved != 0) {
+            // A moving lower body stops it.
+            EXPECT_EQ(maxcenterboneblock, 2);
+            EXPECT_EQ(maxlowerbodyblock, 0);
+            continue;
+        }
+        const v3 d{0, 0.4, -0.5};
+        EXPECT_EQ(maxcenterboneblock, 0);
+        expectrot(rotat(tkLowerBody, 30), z20);
+        expectpos(posat(tkLowerBody, 30), sub(add({1, 2, 3}, vmdsample::turn(z20, d)), d));
+        EXPECT_EQ(name(tkLowerBody), "下半身"_sj);
+        expectrot(rotat(tkUpperBody, 30), z20);
+        EXPECT_EQ(name(tkUpperBody), "上半身"_sj);
+    }
+}
+
 }  // namespace
