@@ -329,12 +329,12 @@ int readshowiks(std::int32_t count)
         for (std::int32_t e = 0; e < entries; e++) {
             std::uint8_t rec[iknamebytes + 1];  // name 0-19, on/off 20
             if (rfgetbytes(rec, iknamebytes + 1) < iknamebytes + 1) return 2;
-            char name[iknamebytes];
-            std::memcpy(name, rec, iknamebytes);
-            if (std::memchr(name, 0, iknamebytes) == nullptr) name[iknamebytes - 1] = '\0';
+            // The name is a 20-byte field, not a string: a name that fills it keeps all
+            // 20 bytes (cutting its last byte would switch some other bone). Readers of
+            // the entries bound it themselves.
             std::uint8_t onoff = rec[iknamebytes];
             if (room) {
-                std::memcpy(key.entries[e].name, name, iknamebytes);
+                std::memcpy(key.entries[e].name, rec, iknamebytes);
                 key.entries[e].onoff = onoff;
             }
         }

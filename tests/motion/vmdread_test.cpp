@@ -248,7 +248,7 @@ TEST_F(MotionTest, ShowIkEntryLimits)
 
     f.showiks = {showik{1, 1, {{"12345678901234567890", 1}}}};
     EXPECT_EQ(load(f), 0);
-    EXPECT_EQ(std::string(showikdat[0].entries[0].name, 20), std::string("1234567890123456789") + '\0');
+    EXPECT_EQ(std::string(showikdat[0].entries[0].name, 20), "12345678901234567890");  // no byte lost
 
     f.showiks = {showik{1, 1, {}, -5}};  // a negative entry count is no record
     EXPECT_EQ(load(f), 2);

@@ -254,6 +254,17 @@ TEST_F(WriteTest, TrailerReappearsBehindTheSections)
     EXPECT_TRUE(contains(printed, "01 FF 00 74 72 61 69 6C 65 72 done. \n"));
 }
 
+TEST_F(WriteTest, ShowIkNamesFillingTheirFieldComeBackWhole)
+{
+    vmdbuild::file f;
+    f.bones = {bone{"a", 1}};
+    f.showiks = {vmdbuild::showik{4, 1, {{"ABCDEFGHIJKLMNOPQRST", 1}, {"\x8D\xB6\x91\xAB\x82\x68\x82\x6A", 0}}}};
+    std::string in = put(f, "in.vmd");
+    std::string out = dir + "/out.vmd";
+    ASSERT_EQ(roundtrip(in, out), 0);
+    EXPECT_EQ(readfile(out), vmdbuild::bytes(f));
+}
+
 TEST_F(WriteTest, BadSourcesLeaveNoOutput)
 {
     vmdbuild::file good;

@@ -239,8 +239,8 @@ TEST(analysisrun, ConsoleLinesBoxesAndStatus)
          {"mixing MotherBone"},
          0,
          ""},
-        // The reader keeps 19 bytes of an IK name that fills its 20 bytes.
-        {{"-ND", "-IKFZL", "in/ik20.vmd"}, "C", "", {"    1: ABCDEFGHIJKLMNOPQRS = 1 "}, {}, 0, ""},
+        // An IK name that fills its 20 bytes is read, printed and kept whole.
+        {{"-ND", "-IKFZL", "in/ik20.vmd"}, "C", "", {"    1: ABCDEFGHIJKLMNOPQRST = 1 "}, {}, 0, ""},
     };
     for (const row& r : rows) {
         std::string what;
