@@ -110,6 +110,7 @@ void targetpose()
 void editingscript()
 {
     macrofound = 0;
+    if constexpr (!variant.runsmacro) return;  // a build without the interpreter never looks
     const std::string path = programfile("macro.ini");
     const std::u16string pathW = programfileW(u"macro.ini");
     if (chkifexist(path.c_str()) == 0 || chkifexistW(pathW.c_str()) == 0) {

@@ -17,6 +17,21 @@ constexpr unsigned startpause = 500;      // ms before the banner
 constexpr int dialogkindvmd = 4;          // the file-open dialog's kind for VMD motions
 constexpr const char* programversion = "1.218100";
 
+// The build's settings for every input file, over any option given before it:
+// Brellow only mixes existing twist keys back, Quistel only learns the twist axes.
+void variantfilestart()
+{
+    if constexpr (variant.mixonly) {
+        LeftArmMode = 1;
+        LeftHandMode = 1;
+        LeftWristMode = 1;
+        RightArmMode = 1;
+        RightHandMode = 1;
+        RightWristMode = 1;
+    }
+    if constexpr (variant.learnonly) VMDpose.learningmode = 255;
+}
+
 }  // namespace
 
 std::string inputpath;
@@ -44,6 +59,7 @@ void resetruncounters()
     writtenfilecnt = 0;
     sortedfilecnt = 0;
     runresult = 0;
+    resetrunsums();
 }
 
 int separatormain(int argc, char** argv)
@@ -89,6 +105,7 @@ int separatormain(int argc, char** argv)
         if (inputpath.empty()) ansipathfailed = 0xFF;
         if (inputpathW.empty()) widepathfailed = 0xFF;
 
+        variantfilestart();
         int stage = fileinputstage();
         if (stage == stageconvert) stage = convertfile();
         if (stage == stageendpass) break;

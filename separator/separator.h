@@ -20,6 +20,8 @@ void startupclear();
 void setprogramfolder(const char* argv0);
 // The run's counters and result, zeroed once after the first pass.
 void resetruncounters();
+// The run reports' sums and display names, zeroed with the run counters.
+void resetrunsums();
 
 // ---- The input stage of each file ----
 
