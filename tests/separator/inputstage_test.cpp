@@ -111,12 +111,14 @@ TEST_F(InputStage, SortWritesTheMotionInFrameOrderUnderAFreeName)
 {
     progrun r = s.run({"-SORT", "in/dance.vmd"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "[VMD motion converter] (information)\n File: \n dance.vmd \n was converted \n"
+                     " in the frame-time order. \n");
     const std::vector<std::string> out = lines(r.out);
     EXPECT_TRUE(inorder(out, {"Sort = ON (-1) ", " -- correctly opened in ANSI or UTF-8. ", "", "ext: .vmd ",
-                              "Reading from: in/dance.vmd ", "Writing to  : in/dance-sort.vmd "}))
+                              "Reading from: in/dance.vmd ", "Writing to  : in/dance-sort.vmd ", "done. ",
+                              " 1 file converted. ", ""}))
         << r.out;
-    EXPECT_EQ(out.back(), "done. ");
+    EXPECT_EQ(out.back(), "");
     const std::string in = s.read("in/dance.vmd");
     const std::string sorted = s.read("in/dance-sort.vmd");
     EXPECT_EQ(sorted.size(), 1601251u);
@@ -210,7 +212,8 @@ TEST_F(InputStage, UnreadableInputIsReportedAndEndsThePass)
     EXPECT_NE(r.out.find("Failed in re-opening in UTF-16. \nOther error in reading in/nosuch.vmd \n"),
               std::string::npos)
         << r.out;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "[VMD motion converter] (information)\n Failed in converting \n nosuch.vmd \n"
+                     " in the frame-time order. \n");
 
     // Under a UTF-8 console the box leaves the name out.
     progopts utf8;
@@ -223,7 +226,7 @@ TEST_F(InputStage, ListingOfTheDance)
 {
     progrun r = s.run({"-LIST", "in/dance.vmd"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "[VMD motion converter] (information)\n Bone/Morph list file \n list.txt was output. \n");
     const std::string list = s.read("list.txt");
     EXPECT_EQ(list.size(), 10543u);
     const std::vector<std::string> rows = lines(list, "\r\n");
@@ -239,7 +242,7 @@ TEST_F(InputStage, ListingOfTheDance)
     // The console shows the same lines, then "done. ".
     std::string console;
     for (const std::string& l : rows) console += l + "\n";
-    console += "done. \n";
+    console += "done. \n List file was output.  \n\n";
     ASSERT_GE(r.out.size(), console.size());
     EXPECT_EQ(r.out.substr(r.out.size() - console.size()), console);
     EXPECT_FALSE(exists("in/dance-cnv.vmd"));

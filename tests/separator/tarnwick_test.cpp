@@ -73,14 +73,12 @@ const std::string usagetext =
 class Tarnwick : public testing::Test {
 protected:
     Tarnwick() { s.copyin(std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd", "in/dance.vmd"); }
-    // What follows the banner and setup line of an English run that ends with status.
+    // What follows the banner and setup line of an English run that ends with status
+    // (the run's final box on stderr is the end-of-run tests' concern).
     std::string afterstart(const std::vector<std::string>& args, int status = 0)
     {
         progrun r = s.run(args);
         EXPECT_EQ(r.status, status);
-        if (status == 0) {
-            EXPECT_EQ(r.err, "");
-        }
         std::string head = bannerlines("(English mode) ") + builtinline;
         EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
         return r.out.substr(std::min(head.size(), r.out.size()));
@@ -197,6 +195,7 @@ TEST_F(Tarnwick, ExtraArgumentsBeyondTheTableAreDropped)
     EXPECT_EQ(r.status, 0);
     std::string expected = bannerlines("(English mode) ") + "Too many command line parameters.\n" + builtinline;
     for (int i = 0; i < 510; i++) expected += "Info.displayLevel = 0. \n";
+    expected += " No file was output. \n\n";
     EXPECT_EQ(r.out, expected);
 }
 
