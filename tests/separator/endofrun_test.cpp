@@ -1,0 +1,362 @@
+// The end of a run: error-code lines, exit status, console summary and the final box
+// by mode, in whole runs of the three programs and in this process on set run state;
+// and what Brellow and Quistel do differently from Tarnwick.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "motion/motion.h"
+#include "options/options.h"
+#include "options/testreset.h"
+#include "separator/separator.h"
+#include "support/support.h"
+#include "tests/separator/learnfixture.h"
+#include "tests/separator/progrun.h"
+#include "tests/testfiles.h"
+
+namespace {
+
+const std::string danceref = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
+const std::string infobox = "[VMD motion converter] (information)\n";
+
+bool endswith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int occurrences(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) n++;
+    return n;
+}
+
+class RunEnd : public testing::Test {
+protected:
+    RunEnd() { s.copyin(danceref, "in/dance.vmd"); }
+    progscratch s{"tarnwick"};
+};
+
+TEST_F(RunEnd, FailuresPrintTheirCodeLinesAndExitWithTheResult)
+{
+    s.copyin(danceref, "in/dance.txt");
+    struct row {
+        std::vector<std::string> args;
+        const char* answers;  // TARNWICK_BOX_ANSWERS, or null
+        int status;
+        std::string outtail;
+        bool box;  // the final box follows on stderr
+    };
+    const row rows[] = {
+        {{"in/missing.vmd"}, nullptr, 255, "Error code -1. \n: cannot open file. \n No file was output. \n\n", true},
+        // Code 1 has no second line; the summary of what was written before follows.
+        {{"in/dance.txt"}, "cancel", 1, " => Cancel \n\nError code 1. \n No file was output. \n\n", true},
+        // No summary and no box past dialog level 1; the exit status stays.
+        {{"-ND", "in/missing.vmd"}, nullptr, 255, "Error code -1. \n: cannot open file. \n", false},
+        {{"-ND2", "in/missing.vmd"}, nullptr, 255, "Error code -1. \n: cannot open file. \n", false},
+    };
+    for (const row& r : rows) {
+        progopts opts;
+        if (r.answers != nullptr) opts.env = {{"TARNWICK_BOX_ANSWERS", r.answers}};
+        const progrun run = s.run(r.args, opts);
+        const std::string what = r.args.back() + " " + r.args.front();
+        EXPECT_EQ(run.status, r.status) << what;
+        EXPECT_TRUE(endswith(run.out, r.outtail)) << what << "\n" << run.out;
+        EXPECT_EQ(endswith(run.err, infobox + "  Auto key-frame insertion is OFF. \n\n   No file was converted. \n"), r.box)
+            << what << "\n" << run.err;
+    }
+}
+
+TEST_F(RunEnd, SortingBoxCountsTheFilesOrNamesTheOne)
+{
+    s.copyin(danceref, "in/b.vmd");
+    s.copyin(danceref, "in/c.vmd");
+    progrun r = s.run({"-SORT", "in/dance.vmd", "in/b.vmd", "in/c.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endswith(r.out, "done. \n Total 3 files converted. \n\n")) << r.out;
+    EXPECT_EQ(r.err, infobox + " 3 VMD files were sorted \n in the frame-time order. \n");
+
+    struct row {
+        const char* locale;
+        std::string out;
+        std::string box;
+    };
+    const row rows[] = {
+        {"C", " 1 file converted. \n\n", " File: \n dance.vmd \n was converted \n in the frame-time order. \n"},
+        // Under a UTF-8 console the narrow text leaves the name out.
+        {"C.UTF-8", " 1 file converted. \n\n", " The file \n was converted \n in the frame-time order. \n"},
+        {"ja_JP.SJIS", " 合計 1 個のファイルが変換されました. \n\n"_sj,
+         " ファイル： \n dance.vmd \n の並べ替え変換を行いました. \n"_sj},
+    };
+    for (const row& w : rows) {
+        progopts opts;
+        opts.locale = w.locale;
+        r = s.run({"-SORT", "in/dance.vmd"}, opts);
+        EXPECT_EQ(r.status, 0) << w.locale;
+        EXPECT_TRUE(endswith(r.out, w.out)) << w.locale << "\n" << r.out;
+        EXPECT_TRUE(endswith(r.err, w.box)) << w.locale << "\n" << r.err;
+    }
+}
+
+TEST_F(RunEnd, ListingReportsTheListFile)
+{
+    progrun r = s.run({"-LIST", "in/dance.vmd"});
+    EXPECT_TRUE(endswith(r.out, "done. \n List file was output.  \n\n"));
+    EXPECT_EQ(r.err, infobox + " Bone/Morph list file \n list.txt was output. \n");
+    // list.txt would replace the input: the failure texts.
+    s.copyin(danceref, "list.txt");
+    r = s.run({"-LIST", "list.txt"});
+    EXPECT_EQ(r.status, 255);
+    EXPECT_TRUE(endswith(r.out, "Error code -1. \n: cannot open file. \n Failed in outputting list file. \n\n")) << r.out;
+    EXPECT_TRUE(endswith(r.err, infobox + " Failed in outputting \n bone/morph list file. \n")) << r.err;
+}
+
+// ---- The reports in this process, on set run state ----
+
+class Summary : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        opttestreset();
+        resetrunsums();
+        writefile(dir + "/take.vmd", "x");
+        inputpath = dir + "/take.vmd";
+        inputpathW = wide(inputpath);
+        inputfilepart = "take.vmd";
+        maxleftarmblock = 1;  // something converted
+    }
+    void TearDown() override
+    {
+        opttestreset();
+        resetrunsums();
+        maxleftarmblock = maxleftelbowblock = maxrightarmblock = maxrightelbowblock = 0;
+        inputpath.clear();
+        inputpathW.clear();
+        removescratchdir(dir);
+    }
+    // One converted file of the run: its reports and sums.
+    void converted(std::int8_t mode)
+    {
+        Conv.mode = mode;
+        convleftarm = (mode & 1) != 0 ? 0xFF : 0;
+        convrightarm = (mode & 2) != 0 ? 0xFF : 0;
+        convlefthand = (mode & 4) != 0 ? 0xFF : 0;
+        convrighthand = (mode & 8) != 0 ? 0xFF : 0;
+        writtenfilecnt++;
+        testing::internal::CaptureStdout();
+        filereports();
+        testing::internal::GetCapturedStdout();
+    }
+    // The end of the run: the console lines and the box.
+    std::pair<std::string, std::string> end(int expect = 0)
+    {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(endofrun(), expect);
+        std::string out = testing::internal::GetCapturedStdout();
+        return {out, testing::internal::GetCapturedStderr()};
+    }
+    std::string dir = makescratchdir();
+};
+
+TEST_F(Summary, RetryParagraphCountsFilesOnlyWhenSeveralWereWritten)
+{
+    converted(0x0F);
+    retry360filecnt = 1;
+    const std::string retry = " As the converted VMD was found to have the motion \n twisting the arm(s) by 360 degrees, \n"
+                              " re-conversion has been done in twist-keep mode. \n";
+    auto [out, box] = end();
+    EXPECT_EQ(out, " 1 file converted. \n\n");
+    EXPECT_NE(box.find("Converting take.vmd \nwith [Orvane-type standard V.2] model setup ... \n\n" + retry + " \n"),
+              std::string::npos)
+        << box;
+
+    converted(0x0F);
+    std::tie(out, box) = end();
+    EXPECT_EQ(out, " Total 2 files converted. \n\n");
+    EXPECT_EQ(box.find("Converting"), std::string::npos);
+    EXPECT_NE(box.find(retry + "  (1 file(s)) \n \n"), std::string::npos) << box;
+    EXPECT_TRUE(endswith(box, "   2 files were converted. \n")) << box;
+}
+
+TEST_F(Summary, FrameTotalsFollowTheConvertedLimbs)
+{
+    maxleftarmblock = 10;
+    maxleftelbowblock = 20;
+    maxrightarmblock = 30;
+    maxrightelbowblock = 40;
+    converted(0x05);  // the left arm and elbow
+    converted(0x0F);
+    const auto [out, box] = end();
+    EXPECT_NE(box.find("All files total \n Left  arm    20  frame(s) \n Left  elbow  40  frame(s) \n"
+                       " Right arm    30  frame(s) \n Right elbow  40  frame(s) \n=> Twisting-motion separation done. \n"),
+              std::string::npos)
+        << box;
+}
+
+TEST_F(Summary, InsertionLineSumsOnlyThePositiveTotals)
+{
+    Keyframe.autoinsert = 0xFF;
+    RemixLeftHand = 0xFF;
+    notedleftarmcnt = 10;
+    insleftarmcnt = 15;
+    notedleftelbowcnt = 10;
+    insleftelbowcnt = 1;  // a remixed hand records 1: its total falls to -9
+    converted(0x0F);
+    const auto [out, box] = end();
+    EXPECT_NE(box.find("=> To prevent misalignment of converted motion vectors,  \n"
+                       "   total 5 key frames inserted to 1 file(s). \n\n"),
+              std::string::npos)
+        << box;
+    EXPECT_EQ(box.find("Auto key-frame insertion is OFF"), std::string::npos);
+    EXPECT_NE(box.find("   were processed. \n"), std::string::npos);
+    EXPECT_NE(box.find("Remixed LeftHand motion. \n"), std::string::npos);
+}
+
+TEST_F(Summary, MixingAndIkLinesNameThePlannedBones)
+{
+    struct row {
+        std::uint32_t mix, ik;
+        std::string lines;
+    };
+    const row rows[] = {
+        {0x1 | 0x4 | 0x400, 0, "\nMixed [Mother][Groove][UpperBody3] bone(s).\n"},
+        {0x800, 0, "\n"},  // the leg-width bit alone adds no words
+        {0x1000 | 0x80, 0, "\nMixed [LowerBody] bone(s).\n[LowerBody] was separated.\n"},
+        {0, 0x5, "\nChanged [LegIKP][ToeIK] setting(s).\n"},
+    };
+    for (const row& r : rows) {
+        resetrunsums();
+        writtenfilecnt = 0;
+        converted(0x0F);
+        bonemixplan = r.mix;
+        ikchangeplan = r.ik;
+        const auto [out, box] = end();
+        EXPECT_NE(box.find("separation done. \n\n" + r.lines + "\n"), std::string::npos) << r.mix << "\n" << box;
+    }
+    bonemixplan = 0;
+    ikchangeplan = 0;
+}
+
+TEST_F(Summary, AllArmTuningLine)
+{
+    const char* lines[] = {nullptr, "Total twisting tuning for LEFT upper arm and forearm done. \n",
+                           "Total twisting tuning for RIGHT upper arm and forearm done. \n",
+                           "Total twisting tuning for all upper arms and forearms done. \n"};
+    for (int mask = 1; mask <= 3; mask++) {
+        allarmcorrmask = static_cast<std::uint8_t>(mask);
+        converted(0x0F);
+        const auto [out, box] = end();
+        EXPECT_NE(box.find(lines[mask]), std::string::npos) << mask;
+    }
+    allarmcorrmask = 0;
+}
+
+TEST_F(Summary, TurnReportNamesTheFileAndItsLines)
+{
+    numtwistwarn = 1;
+    std::strcpy(twistwarnlist[0], "console line");
+    std::strcpy(twistwarnlistdlg[0], "dialog line");
+    struct row {
+        int abnormal;
+        std::uint8_t retried, check;
+        const char* first;  // the first line after the name; null: no report
+        bool box;
+    };
+    const row rows[] = {
+        {0, 0, 0, " The motion VMD was found to cause ", true},
+        {2, 0xFF, 0, " The converted VMD may have the motion ", false},
+        {2, 0, 0xFF, " The converted VMD may have the motion ", true},
+        {2, 0, 0, nullptr, false},
+    };
+    for (const row& r : rows) {
+        numabnormalframesL = r.abnormal;
+        retry360done = r.retried;
+        Checkmode = r.check;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        filereports();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (r.first == nullptr) {
+            EXPECT_EQ(out, "");
+        } else {
+            EXPECT_EQ(out.rfind(std::string(" take.vmd \n") + r.first + "\n", 0), 0u) << out;
+            EXPECT_NE(out.find("\n  console line \n"), std::string::npos);
+        }
+        EXPECT_EQ(err.find(" take.vmd \n") != std::string::npos && err.find("\n  dialog line \n") != std::string::npos,
+                  r.box)
+            << err;
+    }
+    numtwistwarn = 0;
+    numabnormalframesL = 0;
+}
+
+// ---- Quistel ----
+
+class Extractor : public testing::Test {
+protected:
+    Extractor()
+    {
+        p.write("in/learn.vmd", learningfixture());
+        p.copyin(danceref, "in/dance.vmd");
+    }
+    progscratch p{"quistel"};
+};
+
+const std::string learnedaxes = "Model=\"testmodel\"\r\n  LA= 1 0 0 \r\n  LH= 0 1 0 \r\n  RA= 0 0 1 \r\n  RH= 0.6 0.8 0 \r\n";
+
+TEST_F(Extractor, LearnsEveryInputWithTheBuiltinSetup)
+{
+    p.write("vmdsetup.ini", "Model=\"m\"\n  LA= 1 0 0 \n  LH= 0 1 0 \n  RA= 1 0 0 \n  RH= 0 1 0 \n");
+    progrun r = p.run({"-ND", "in/learn.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("VMD twist-parameter extractor V1.21i10  (C) the project contributors\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Converting setup: Model [Orvane-type standard V.2] \n"), std::string::npos);
+    EXPECT_EQ(r.out.find("file converted"), std::string::npos);
+    EXPECT_EQ(r.out.find("No file was output"), std::string::npos);
+    EXPECT_EQ(p.read("vmdsetup.ini"), learnedaxes);
+    EXPECT_EQ(countentries(p.path("in")), 2);
+
+    // Three inputs: the third one's axes stay. At dialog level 0 the learning box ends the run.
+    p.write("in/a.vmd", learningfixture());
+    p.write("in/b.vmd", learningfixture());
+    r = p.run({"in/a.vmd", "in/b.vmd", "in/learn.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endswith(r.out, " Learned left arm, left hand, right arm, and right hand twisting axes. \n")) << r.out;
+    EXPECT_EQ(r.err, infobox + " Model: \n learn.vmd \n \n Learned, \n Left arm twist, \n Left hand twist, \n"
+                               " Right arm twist, \n Right hand twist, \n bone angles. \n");
+    EXPECT_EQ(p.read("vmdsetup.ini"), learnedaxes);
+}
+
+TEST_F(Extractor, UnfitMotionEndsTheRunAndKeepsTheSetup)
+{
+    p.write("vmdsetup.ini", learnedaxes);
+    progrun r = p.run({"-ND", "in/dance.vmd", "in/learn.vmd"});
+    EXPECT_EQ(r.status, 3);
+    EXPECT_EQ(occurrences(r.out, "Recorded 左腕捩 bone data not appropreate for learning. \n"_sj), 2) << r.out;
+    EXPECT_TRUE(endswith(r.out, "Error code 3. \n: file end before closing. \n")) << r.out;
+    EXPECT_EQ(p.read("vmdsetup.ini"), learnedaxes);
+
+    // The separator then converts with the learned setup.
+    progscratch t{"tarnwick"};
+    t.write("vmdsetup.ini", learnedaxes);
+    t.copyin(danceref, "in/dance.vmd");
+    r = t.run({"-ND", "in/dance.vmd"});
+    EXPECT_NE(r.out.find("Converting setup: Model read from vmdsetup.ini \n"), std::string::npos) << r.out;
+}
+
+// ---- Brellow ----
+
+TEST(Mixer, BannerNamesTheMixerAndTheUsageTheSeparator)
+{
+    progscratch b{"brellow"};
+    const progrun r = b.run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Brellow  VMD twist-motion mixer V1.21i10  (C) the project contributors\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("   Tarnwick [Options] <vmdFileName> (<vmdFileName> ...) \n"), std::string::npos);
+}
+
+}  // namespace
