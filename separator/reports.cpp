@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "posecorr/posecorr.h"
+#include "dlgtext.h"
 #include "separator.h"
 #include "support/support.h"
 #include "variant.h"
@@ -49,61 +50,28 @@ std::string printed(const char* form, ...)
     return s;
 }
 
-std::u16string sjistowide(const std::string& s)
+// A line of a box text: Shift-JIS or ASCII, as the console shows it.
+void addline(dlgtext& t, const std::string& line) { t.addjp(line.c_str()); }
+
+// A file name: in an English text the narrow text leaves it out under a UTF-8 console.
+void addfilename(dlgtext& t, const std::string& name, const std::u16string& nameW, bool english)
 {
-    std::u16string out;
-    std::vector<char16_t> part;
-    // sjis2uni takes at most 9,998 bytes a call: longer texts go in pieces cut
-    // between whole characters.
-    std::size_t at = 0;
-    while (at < s.size()) {
-        std::size_t n = 0;
-        while (at + n < s.size() && n < 4096) {
-            const int c = static_cast<unsigned char>(s[at + n]);
-            n += issjislead(c) != 0 && at + n + 1 < s.size() ? 2 : 1;
-        }
-        const std::string piece = s.substr(at, n);
-        part.assign(piece.size() + 1, 0);
-        sjis2uni(part.data(), piece.c_str());
-        out += part.data();
-        at += n;
-    }
-    return out;
+    if (!(english && utf8outcp())) t.narrow += name;
+    t.wide += nameW;
 }
 
-// One box text built twice: the narrow text (Shift-JIS lines as they are, names as
-// found) and the UTF-16 text (each line converted from Shift-JIS, names from the
-// UTF-16 side).
-struct boxtext {
-    std::string narrow;
-    std::u16string wide;
-
-    void line(const std::string& s)
-    {
-        narrow += s;
-        wide += sjistowide(s);
-    }
-    // A name: in an English text the narrow text leaves it out under a UTF-8 console.
-    void name(const std::string& n, const std::u16string& nW, bool english)
-    {
-        if (!(english && utf8outcp())) narrow += n;
-        wide += nW;
-    }
-};
-
-void showbox(const boxtext& t, int kind)
+// The narrow text goes to Shift-JIS first for a Japanese user on a UTF-8 console.
+void showbox(const dlgtext& t, int kind)
 {
-    if (ansipathfailed != 0 && widepathfailed == 0) {
-        msgboxW(t.wide.c_str(), motionboxtitleW, kind);
+    if (japaneseuser != 0 && utf8console != 0 && !(ansipathfailed != 0 && widepathfailed == 0)) {
+        dlgtext sj = t;
+        std::vector<char> out(t.narrow.size() + 1);
+        utf82sjis(out.data(), t.narrow.c_str());
+        sj.narrow = out.data();
+        sj.show(kind);
         return;
     }
-    if (japaneseuser != 0 && utf8console != 0) {
-        std::vector<char> sj(t.narrow.size() + 1);
-        utf82sjis(sj.data(), t.narrow.c_str());
-        msgbox(sj.data(), motionboxtitle, kind);
-        return;
-    }
-    msgbox(t.narrow.c_str(), motionboxtitle, kind);
+    t.show(kind);
 }
 
 std::string utf16tonarrow(const char16_t* s)
@@ -200,25 +168,25 @@ void turnreport()
     std::printf("\n");
     if (kind == retried) return;
 
-    boxtext t;
-    t.line(" ");
-    t.name(displayname, displaynameW, !jp);
-    t.line(" \r\n");
+    dlgtext t;
+    addline(t, " ");
+    addfilename(t, displayname, displaynameW, !jp);
+    addline(t, " \r\n");
     if (kind == resetdone) {
-        t.line(jp ? " モーションに、手が 360 度捩れて戻っている \r\n"_sj : " The motion VMD was found to cause \r\n");
-        t.line(jp ? " 箇所がありました. \r\n"_sj : " arm twisting by 360 degrees. \r\n");
+        addline(t, jp ? " モーションに、手が 360 度捩れて戻っている \r\n"_sj : " The motion VMD was found to cause \r\n");
+        addline(t, jp ? " 箇所がありました. \r\n"_sj : " arm twisting by 360 degrees. \r\n");
     } else {
-        t.line(jp ? " 変換後のモーションに、手が 360 度捩れて戻っている \r\n"_sj : " The converted VMD may have the motion \r\n");
-        t.line(jp ? " 可能性のある所があります. \r\n"_sj : " twisting the arm(s) by 360 degrees. \r\n");
-        if (jp) t.line(" （手動での確認をお願いします.） \r\n"_sj);
+        addline(t, jp ? " 変換後のモーションに、手が 360 度捩れて戻っている \r\n"_sj : " The converted VMD may have the motion \r\n");
+        addline(t, jp ? " 可能性のある所があります. \r\n"_sj : " twisting the arm(s) by 360 degrees. \r\n");
+        if (jp) addline(t, " （手動での確認をお願いします.） \r\n"_sj);
     }
-    t.line(" \r\n");
-    for (int i = 0; i < lines; i++) t.line("  " + warnline(twistwarnlistdlg[i]) + " \r\n");
-    t.line(" \r\n");
+    addline(t, " \r\n");
+    for (int i = 0; i < lines; i++) addline(t, "  " + warnline(twistwarnlistdlg[i]) + " \r\n");
+    addline(t, " \r\n");
     if (kind == resetdone)
-        t.line(jp ? " AI による自動リセットを行いました. "_sj : " AI-assisted automatic RESET was applied. ");
+        addline(t, jp ? " AI による自動リセットを行いました. "_sj : " AI-assisted automatic RESET was applied. ");
     else
-        t.line(jp ? " （モデルによって、表示に問題ない場合もあります.） "_sj : " Please confirm and adjust it manually. ");
+        addline(t, jp ? " （モデルによって、表示に問題ない場合もあります.） "_sj : " Please confirm and adjust it manually. ");
     showbox(t, kind == resetdone ? plat_boxinfo : plat_boxwarning);
 }
 
@@ -287,41 +255,41 @@ void learningbox()
         std::fputs(ok ? " Learned left arm, left hand, right arm, and right hand twisting axes. \n"
                       : " Failed in learning left/right twisting axes. \n",
                    stdout);
-    boxtext t;
+    dlgtext t;
     if (jp) {
-        t.line(" モデル： \r\n "_sj);
+        addline(t, " モデル： \r\n "_sj);
         if (motionmodelname[0] != '\0')
-            t.line(std::string(motionmodelname, strnlen(motionmodelname, modelnamesize)));
+            addline(t, std::string(motionmodelname, strnlen(motionmodelname, modelnamesize)));
         else
-            t.name(displayname, displaynameW, false);
-        t.line(" \r\n \r\n 左腕捩、左手捩、右腕捩、右手捩 \r\n"_sj);
-        t.line(ok ? " の状態を学習しました. "_sj : " の学習に失敗しました. "_sj);
+            addfilename(t, displayname, displaynameW, false);
+        addline(t, " \r\n \r\n 左腕捩、左手捩、右腕捩、右手捩 \r\n"_sj);
+        addline(t, ok ? " の状態を学習しました. "_sj : " の学習に失敗しました. "_sj);
     } else {
         // The model line names the file, which the narrow text leaves out under UTF-8.
         if (!utf8outcp()) t.narrow += " Model: \r\n " + displayname + " \r\n \r\n";
         t.wide += u" Model: \r\n " + displaynameW + u" \r\n \r\n";
-        t.line(ok ? " Learned, \r\n" : " *** Failed learning, \r\n");
-        t.line(" Left arm twist, \r\n");
-        t.line(" Left hand twist, \r\n");
-        t.line(" Right arm twist, \r\n");
-        t.line(" Right hand twist, \r\n");
-        t.line(" bone angles. ");
+        addline(t, ok ? " Learned, \r\n" : " *** Failed learning, \r\n");
+        addline(t, " Left arm twist, \r\n");
+        addline(t, " Left hand twist, \r\n");
+        addline(t, " Right arm twist, \r\n");
+        addline(t, " Right hand twist, \r\n");
+        addline(t, " bone angles. ");
     }
     showbox(t, plat_boxinfo);
 }
 
 void listingbox()
 {
-    boxtext t;
+    dlgtext t;
     if (japanesemode()) {
-        t.line(" ボーン／モーフのリストファイル \r\n"_sj);
-        t.line(runresult == 0 ? " list.txt を出力しました. \r\n"_sj : " の書出しができませんでした. \r\n"_sj);
+        addline(t, " ボーン／モーフのリストファイル \r\n"_sj);
+        addline(t, runresult == 0 ? " list.txt を出力しました. \r\n"_sj : " の書出しができませんでした. \r\n"_sj);
     } else if (runresult == 0) {
-        t.line(" Bone/Morph list file \r\n");
-        t.line(" list.txt was output. \r\n");
+        addline(t, " Bone/Morph list file \r\n");
+        addline(t, " list.txt was output. \r\n");
     } else {
-        t.line(" Failed in outputting \r\n");
-        t.line(" bone/morph list file. \r\n");
+        addline(t, " Failed in outputting \r\n");
+        addline(t, " bone/morph list file. \r\n");
     }
     showbox(t, plat_boxinfo);
 }
@@ -330,32 +298,32 @@ void sortingbox()
 {
     const bool jp = japanesemode();
     const bool ok = runresult == 0;
-    boxtext t;
+    dlgtext t;
     if (sortedfilecnt >= 2) {
         if (jp) {
-            t.line(printed(" %d 個のファイルの \r\n"_sj, sortedfilecnt));
-            t.line(ok ? " 並べ替え変換を行いました. \r\n"_sj : " 並べ替え変換に失敗しました. \r\n"_sj);
+            addline(t, printed(" %d 個のファイルの \r\n"_sj, sortedfilecnt));
+            addline(t, ok ? " 並べ替え変換を行いました. \r\n"_sj : " 並べ替え変換に失敗しました. \r\n"_sj);
         } else if (ok) {
-            t.line(printed(" %d VMD files were sorted \r\n", sortedfilecnt));
-            t.line(" in the frame-time order. \r\n");
+            addline(t, printed(" %d VMD files were sorted \r\n", sortedfilecnt));
+            addline(t, " in the frame-time order. \r\n");
         } else {
-            t.line(" Failed in converting \r\n");
-            t.line(printed(" %d VMD files. \r\n", sortedfilecnt));
+            addline(t, " Failed in converting \r\n");
+            addline(t, printed(" %d VMD files. \r\n", sortedfilecnt));
         }
     } else if (jp) {
-        t.line(" ファイル： \r\n "_sj);
-        t.name(displayname, displaynameW, false);
-        t.line(ok ? " \r\n の並べ替え変換を行いました. \r\n"_sj : " \r\n の並べ替え変換に失敗しました. \r\n"_sj);
+        addline(t, " ファイル： \r\n "_sj);
+        addfilename(t, displayname, displaynameW, false);
+        addline(t, ok ? " \r\n の並べ替え変換を行いました. \r\n"_sj : " \r\n の並べ替え変換に失敗しました. \r\n"_sj);
     } else if (ok) {
         if (!utf8outcp()) t.narrow += " File: \r\n " + displayname + " \r\n";
         else t.narrow += " The file \r\n";
         t.wide += u" File: \r\n " + displaynameW + u" \r\n";
-        t.line(" was converted \r\n");
-        t.line(" in the frame-time order. \r\n");
+        addline(t, " was converted \r\n");
+        addline(t, " in the frame-time order. \r\n");
     } else {
-        t.line(" Failed in converting \r\n ");
-        t.name(displayname, displaynameW, true);
-        t.line(" \r\n in the frame-time order. \r\n");
+        addline(t, " Failed in converting \r\n ");
+        addfilename(t, displayname, displaynameW, true);
+        addline(t, " \r\n in the frame-time order. \r\n");
     }
     showbox(t, plat_boxinfo);
 }
@@ -363,15 +331,19 @@ void sortingbox()
 // The found names of the file written last, for the one-file result line.
 void writtennames(std::string& name, std::u16string& nameW)
 {
-    name.clear();
-    nameW.clear();
+    char found[foundnamesize] = {};
+    char16_t foundW[foundnamesize] = {};
+    getfirstfile(found, outputpath.c_str());
+    getfirstfileW(foundW, outputpathW.c_str());
+    name = found;
+    nameW = foundW;
 }
 
 // Paragraph 9: the bone mixings and IK changes of the last file's plan.
-void mixingparagraph(boxtext& t, bool jp)
+void mixingparagraph(dlgtext& t, bool jp)
 {
     if (bonemixplan == 0 && ikchangeplan == 0) return;
-    t.line("\r\n");
+    addline(t, "\r\n");
     struct planword {
         std::uint32_t bits;
         const char* ja;
@@ -392,15 +364,15 @@ void mixingparagraph(boxtext& t, bool jp)
         std::string words;
         for (const planword& w : mixwords)
             if ((bonemixplan & w.bits) != 0) words += jp ? w.ja : w.en;
-        t.line(jp ? words + " の統合を行いました.\r\n"_sj : "Mixed " + words + " bone(s).\r\n");
+        addline(t, jp ? words + " の統合を行いました.\r\n"_sj : "Mixed " + words + " bone(s).\r\n");
     }
     if ((bonemixplan & lowerbodysepbit) != 0)
-        t.line(jp ? "[下半身] の再分離を行いました.\r\n"_sj : "[LowerBody] was separated.\r\n");
+        addline(t, jp ? "[下半身] の再分離を行いました.\r\n"_sj : "[LowerBody] was separated.\r\n");
     if (ikchangeplan != 0) {
         std::string words;
         for (const planword& w : ikwords)
             if ((ikchangeplan & w.bits) != 0) words += jp ? w.ja : w.en;
-        t.line(jp ? words + " の IK 変更を行いました.\r\n"_sj : "Changed " + words + " setting(s).\r\n");
+        addline(t, jp ? words + " の IK 変更を行いました.\r\n"_sj : "Changed " + words + " setting(s).\r\n");
     }
 }
 
@@ -417,23 +389,23 @@ void summarybox()
         if (insertedtotal[i] > 0) insertedpositive += insertedtotal[i];
         framesum += frametotal[i];
     }
-    boxtext t;
+    dlgtext t;
 
     // 1. The header of a single file.
     if (writtenfilecnt == 1) {
         if (jp) {
-            t.name(displayname, displaynameW, false);
+            addfilename(t, displayname, displaynameW, false);
             if (!separated)
-                t.line(FullCaptureMode != 0 ? "  をフルキャプチャーモードで変換: \r\n\r\n"_sj : "  を変換: \r\n\r\n"_sj);
+                addline(t, FullCaptureMode != 0 ? "  をフルキャプチャーモードで変換: \r\n\r\n"_sj : "  を変換: \r\n\r\n"_sj);
             else if (vmdsetupgiven != 0)
-                t.line("  を\r\n"_sj + std::string(vmdsetupmodelname) + " さんモデルの学習特性を用いて変換: \r\n\r\n"_sj);
+                addline(t, "  を\r\n"_sj + std::string(vmdsetupmodelname) + " さんモデルの学習特性を用いて変換: \r\n\r\n"_sj);
             else
-                t.line("  を\r\nOrvane式標準モデル(V.2)さんのモデル特性を用いて変換: \r\n\r\n"_sj);
+                addline(t, "  を\r\nOrvane式標準モデル(V.2)さんのモデル特性を用いて変換: \r\n\r\n"_sj);
         } else {
-            t.line("Converting ");
-            t.name(displayname, displaynameW, true);
-            t.line(" \r\n");
-            t.line(vmdsetupgiven != 0 ? "with custom model setup ... \r\n\r\n"
+            addline(t, "Converting ");
+            addfilename(t, displayname, displaynameW, true);
+            addline(t, " \r\n");
+            addline(t, vmdsetupgiven != 0 ? "with custom model setup ... \r\n\r\n"
                                       : "with [Orvane-type standard V.2] model setup ... \r\n\r\n");
         }
     }
@@ -441,63 +413,63 @@ void summarybox()
     if constexpr (variant.retryparagraph) {
         if (retry360filecnt != 0) {
             if (jp) {
-                t.line("  変換中モーションに、手が 360 度捩れて戻っている \r\n"_sj);
-                t.line("  可能性のある箇所がありましたが、 \r\n"_sj);
-                t.line("  自動で「腕捩・手捩保持モード」で再変換しました. \r\n"_sj);
-                if (writtenfilecnt >= 2) t.line(printed("  (%d ファイル) \r\n"_sj, retry360filecnt));
-                t.line("\r\n");
+                addline(t, "  変換中モーションに、手が 360 度捩れて戻っている \r\n"_sj);
+                addline(t, "  可能性のある箇所がありましたが、 \r\n"_sj);
+                addline(t, "  自動で「腕捩・手捩保持モード」で再変換しました. \r\n"_sj);
+                if (writtenfilecnt >= 2) addline(t, printed("  (%d ファイル) \r\n"_sj, retry360filecnt));
+                addline(t, "\r\n");
             } else {
-                t.line(" As the converted VMD was found to have the motion \r\n");
-                t.line(" twisting the arm(s) by 360 degrees, \r\n");
-                t.line(" re-conversion has been done in twist-keep mode. \r\n");
-                if (writtenfilecnt >= 2) t.line(printed("  (%d file(s)) \r\n", retry360filecnt));
-                t.line(" \r\n");
+                addline(t, " As the converted VMD was found to have the motion \r\n");
+                addline(t, " twisting the arm(s) by 360 degrees, \r\n");
+                addline(t, " re-conversion has been done in twist-keep mode. \r\n");
+                if (writtenfilecnt >= 2) addline(t, printed("  (%d file(s)) \r\n", retry360filecnt));
+                addline(t, " \r\n");
             }
         } else if (SleeveMode != 0) {
-            t.line(jp ? "  長袖用に変換. \r\n"_sj : "  For long sleeve clothes. \r\n");
-            t.line("\r\n");
+            addline(t, jp ? "  長袖用に変換. \r\n"_sj : "  For long sleeve clothes. \r\n");
+            addline(t, "\r\n");
         }
     }
     // 3. Automatic key insertion off.
     if (Keyframe.autoinsert == 0 && (!jp || separated || mixed)) {
-        t.line(jp ? "  自動キーフレーム追加の機能は OFF です. \r\n"_sj : "  Auto key-frame insertion is OFF. \r\n");
-        t.line("\r\n");
+        addline(t, jp ? "  自動キーフレーム追加の機能は OFF です. \r\n"_sj : "  Auto key-frame insertion is OFF. \r\n");
+        addline(t, "\r\n");
     }
     // 4. The editing script.
     if (macrofound != 0 && written) {
-        t.line("\r\n");
-        t.line(jp ? "  マクロスクリプト処理を行いました. \r\n"_sj : "  Macro script processing was done. \r\n");
+        addline(t, "\r\n");
+        addline(t, jp ? "  マクロスクリプト処理を行いました. \r\n"_sj : "  Macro script processing was done. \r\n");
     }
     // 5. Mixing only, or key insertion.
     if (written && jp && !separated) {
         if (mixed)
-            t.line(PoseCorrection != 0 ? "  捩りモーションの統合を行いました. \r\n"_sj : "  捩りモーションの統合のみ行いました. \r\n"_sj);
+            addline(t, PoseCorrection != 0 ? "  捩りモーションの統合を行いました. \r\n"_sj : "  捩りモーションの統合のみ行いました. \r\n"_sj);
         else if (Keyframe.autoinsert != 0 && insertedsum != 0)
-            t.line("  自動キーフレーム追加のみ行いました. \r\n"_sj);
+            addline(t, "  自動キーフレーム追加のみ行いました. \r\n"_sj);
     } else if (written && !jp && Keyframe.autoinsert != 0 && insertedsum != 0) {
-        t.line("=> To prevent misalignment of converted motion vectors,  \r\n");
-        t.line(printed("   total %d key frames inserted to %d file(s). \r\n", insertedpositive, writtenfilecnt));
-        t.line("\r\n");
+        addline(t, "=> To prevent misalignment of converted motion vectors,  \r\n");
+        addline(t, printed("   total %d key frames inserted to %d file(s). \r\n", insertedpositive, writtenfilecnt));
+        addline(t, "\r\n");
     }
     // 6. The pose conversion.
     if (written && PoseCorrection != 0) {
         if (jp) {
-            t.line("\r\n");
-            t.line(printed("  モデル: %s  ("_sj, srcposemodelsj) + std::string(srcposetypesj, strnlen(srcposetypesj, 3)) +
+            addline(t, "\r\n");
+            addline(t, printed("  モデル: %s  ("_sj, srcposemodelsj) + std::string(srcposetypesj, strnlen(srcposetypesj, 3)) +
                    ") から、 \r\n"_sj);
-            t.line(printed("  モデル: %s  ("_sj, trgposemodelsj) + std::string(trgposetypesj, strnlen(trgposetypesj, 3)) +
+            addline(t, printed("  モデル: %s  ("_sj, trgposemodelsj) + std::string(trgposetypesj, strnlen(trgposetypesj, 3)) +
                    ") への、 \r\n"_sj);
-            t.line("  姿勢変換(ボーン角度補正)を行いました. \r\n"_sj);
-            t.line("\r\n");
+            addline(t, "  姿勢変換(ボーン角度補正)を行いました. \r\n"_sj);
+            addline(t, "\r\n");
         } else {
-            t.line("  Pose conversion (bone angle correction) was done. \r\n");
-            t.line("\r\n");
+            addline(t, "  Pose conversion (bone angle correction) was done. \r\n");
+            addline(t, "\r\n");
         }
     }
     // 7. The frames of the arms and elbows.
     if (written) {
-        if (writtenfilecnt >= 2) t.line(jp ? "全ファイル計 \r\n"_sj : "All files total \r\n");
-        if (jp && !separated && twistmixmask != 0) t.line("=> 捩りモーションを統合しました. \r\n"_sj);
+        if (writtenfilecnt >= 2) addline(t, jp ? "全ファイル計 \r\n"_sj : "All files total \r\n");
+        if (jp && !separated && twistmixmask != 0) addline(t, "=> 捩りモーションを統合しました. \r\n"_sj);
         if (separated && framesum >= 1) {
             const std::uint8_t flags[limbs] = {convleftarm, convlefthand, convrightarm, convrighthand};
             static constexpr const char* ja[limbs] = {" 左腕　  %d フレーム \r\n"_sj, " 左ひじ  %d フレーム \r\n"_sj,
@@ -505,41 +477,41 @@ void summarybox()
             static constexpr const char* en[limbs] = {" Left  arm    %d  frame(s) \r\n", " Left  elbow  %d  frame(s) \r\n",
                                                       " Right arm    %d  frame(s) \r\n", " Right elbow  %d  frame(s) \r\n"};
             for (int i = 0; i < limbs; i++)
-                if (flags[i] != 0) t.line(printed(jp ? ja[i] : en[i], frametotal[i]));
+                if (flags[i] != 0) addline(t, printed(jp ? ja[i] : en[i], frametotal[i]));
             if (remix)
-                t.line(jp ? "   を処理しました. \r\n"_sj : "   were processed. \r\n");
+                addline(t, jp ? "   を処理しました. \r\n"_sj : "   were processed. \r\n");
             else
-                t.line(jp ? "=> 捩りモーション成分を分離しました. \r\n"_sj : "=> Twisting-motion separation done. \r\n");
+                addline(t, jp ? "=> 捩りモーション成分を分離しました. \r\n"_sj : "=> Twisting-motion separation done. \r\n");
         }
     }
     // 8. The whole-arm tuning.
     if (written) {
-        t.line("\r\n");
+        addline(t, "\r\n");
         if ((allarmcorrmask & 3) == 3)
-            t.line(jp ? "全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for all upper arms and forearms done. \r\n");
+            addline(t, jp ? "全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for all upper arms and forearms done. \r\n");
         else if ((allarmcorrmask & 2) != 0)
-            t.line(jp ? "(右腕の)全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for RIGHT upper arm and forearm done. \r\n");
+            addline(t, jp ? "(右腕の)全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for RIGHT upper arm and forearm done. \r\n");
         else if ((allarmcorrmask & 1) != 0)
-            t.line(jp ? "(左腕の)全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for LEFT upper arm and forearm done. \r\n");
+            addline(t, jp ? "(左腕の)全腕連動補正を行いました. \r\n"_sj : "Total twisting tuning for LEFT upper arm and forearm done. \r\n");
     }
     // 9. Bone mixing and IK.
     if (written) mixingparagraph(t, jp);
     // 10. Remixing.
     if (remix && written) {
         if (jp) {
-            t.line("\r\n");
-            if (RemixLeftArm != 0) t.line("左腕 "_sj);
-            if (RemixLeftHand != 0) t.line("左ひじ "_sj);
-            if (RemixRightArm != 0) t.line("右腕 "_sj);
-            if (RemixRightHand != 0) t.line("右ひじ "_sj);
-            t.line("の再統合処理を行いました. \r\n"_sj);
+            addline(t, "\r\n");
+            if (RemixLeftArm != 0) addline(t, "左腕 "_sj);
+            if (RemixLeftHand != 0) addline(t, "左ひじ "_sj);
+            if (RemixRightArm != 0) addline(t, "右腕 "_sj);
+            if (RemixRightHand != 0) addline(t, "右ひじ "_sj);
+            addline(t, "の再統合処理を行いました. \r\n"_sj);
         } else {
-            t.line("Remixed ");
-            if (RemixLeftArm != 0) t.line("LeftArm ");
-            if (RemixLeftHand != 0) t.line("LeftHand ");
-            if (RemixRightArm != 0) t.line("RightArm ");
-            if (RemixRightHand != 0) t.line("RightHand ");
-            t.line("motion. \r\n");
+            addline(t, "Remixed ");
+            if (RemixLeftArm != 0) addline(t, "LeftArm ");
+            if (RemixLeftHand != 0) addline(t, "LeftHand ");
+            if (RemixRightArm != 0) addline(t, "RightArm ");
+            if (RemixRightHand != 0) addline(t, "RightHand ");
+            addline(t, "motion. \r\n");
         }
     }
     // 11. The result.
@@ -547,13 +519,13 @@ void summarybox()
         std::string name;
         std::u16string nameW;
         writtennames(name, nameW);
-        t.line("\r\n");
-        t.name(name, nameW, !jp);
-        t.line(jp ? "  を出力しました. "_sj : "  was output. ");
+        addline(t, "\r\n");
+        addfilename(t, name, nameW, !jp);
+        addline(t, jp ? "  を出力しました. "_sj : "  was output. ");
     } else if (writtenfilecnt >= 2) {
-        t.line(printed(jp ? "   %d つのファイルを変換しました. \r\n"_sj : "   %d files were converted. \r\n", writtenfilecnt));
+        addline(t, printed(jp ? "   %d つのファイルを変換しました. \r\n"_sj : "   %d files were converted. \r\n", writtenfilecnt));
     } else {
-        t.line(jp ? "   変換したファイルはありません. \r\n"_sj : "   No file was converted. \r\n");
+        addline(t, jp ? "   変換したファイルはありません. \r\n"_sj : "   No file was converted. \r\n");
     }
     showbox(t, plat_boxinfo);
 }
