@@ -1,6 +1,8 @@
 // The end of a run: error-code lines, exit status, console summary and the final box
 // by mode, in whole runs of the three programs and in this process on set run state;
 // and what Brellow and Quistel do differently from Tarnwick.
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -67,6 +69,92 @@ TEST_F(RunEnd, FailuresPrintTheirCodeLinesAndExitWithTheResult)
         EXPECT_EQ(endswith(run.err, infobox + "  Auto key-frame insertion is OFF. \n\n   No file was converted. \n"), r.box)
             << what << "\n" << run.err;
     }
+}
+
+TEST_F(RunEnd, ConversionSummaryOfOneAndOfTwoFiles)
+{
+    const std::string frames = " Left  arm    %d  frame(s) \n Left  elbow  %d  frame(s) \n"
+                               " Right arm    %d  frame(s) \n Right elbow  %d  frame(s) \n";
+    auto framelines = [&](int a, int b, int c, int d) {
+        char buf[256];
+        std::snprintf(buf, sizeof buf, frames.c_str(), a, b, c, d);
+        return std::string(buf);
+    };
+    progrun r = s.run({"in/dance.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endswith(r.out, "\nConversion OK. \n\n 1 file converted. \n\n")) << r.out;
+    EXPECT_EQ(r.err, infobox + "Converting dance.vmd \nwith [Orvane-type standard V.2] model setup ... \n\n"
+                               "  Auto key-frame insertion is OFF. \n\n" +
+                         framelines(422, 433, 481, 465) + "=> Twisting-motion separation done. \n\n\ndance-cnv.vmd  was output. \n");
+
+    // A UTF-8 console: no file name in the box.
+    progopts utf8;
+    utf8.locale = "C.UTF-8";
+    r = s.run({"in/dance.vmd"}, utf8);
+    EXPECT_EQ(r.err.find("dance"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Converting  \n"), std::string::npos) << r.err;
+    EXPECT_TRUE(endswith(r.err, "\n\n  was output. \n")) << r.err;
+
+    // Past dialog level 1 neither summary nor box.
+    r = s.run({"-ND", "in/dance.vmd"});
+    EXPECT_TRUE(endswith(r.out, "\nConversion OK. \n\n")) << r.out;
+    EXPECT_EQ(r.err, "");
+
+    progopts sjis;
+    sjis.locale = "ja_JP.SJIS";
+    r = s.run({"in/dance.vmd"}, sjis);
+    EXPECT_TRUE(endswith(r.out, " 合計 1 個のファイルが変換されました. \n\n"_sj)) << r.out;
+    EXPECT_NE(r.err.find("dance.vmd  を\nOrvane式標準モデル(V.2)さんのモデル特性を用いて変換: \n\n"_sj), std::string::npos);
+    EXPECT_TRUE(endswith(r.err, "\n\ndance-cnv(3).vmd  を出力しました. \n"_sj)) << r.err;
+
+    s.copyin(danceref, "in/copy.vmd");
+    r = s.run({"in/dance.vmd", "in/copy.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endswith(r.out, " Total 2 files converted. \n\n")) << r.out;
+    EXPECT_EQ(r.err, infobox + "  Auto key-frame insertion is OFF. \n\nAll files total \n" + framelines(844, 866, 962, 930) +
+                         "=> Twisting-motion separation done. \n\n   2 files were converted. \n");
+}
+
+TEST_F(RunEnd, NothingToConvertReturnsAtOnce)
+{
+    progrun r = s.run({"-LA1", "-LH1", "-RA1", "-RH1", "in/dance.vmd"});
+    EXPECT_EQ(r.status, 16);
+    EXPECT_TRUE(endswith(r.out, "\nError code 16. \n: conversion aborted. \n")) << r.out;
+    EXPECT_EQ(r.err.find("No file was converted"), std::string::npos) << r.err;
+    EXPECT_EQ(countentries(s.path("in")), 1);
+}
+
+TEST_F(RunEnd, TurnedArmIsReportedPerFileAndRetriesCountedInTheSummary)
+{
+    const std::string fixtures = s.path("fx");
+    ASSERT_EQ(std::system((testbinfolder() + "sepfixtures " + fixtures + " > /dev/null").c_str()), 0);
+    s.copyin(fixtures + "/jump.vmd", "in/jump.vmd");
+    const std::string lines = " jump.vmd \n The converted VMD may have the motion \n twisting the arm(s) by 360 degrees. \n"
+                              "  Left arm (between shoulder and wrist): frames 10 - 60  \n  " +
+                              std::string(28, ' ') + "(abnormal posing: 40 - 50)  \n";
+    progrun r = s.run({"-ATE", "-CHK", "in/jump.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(lines + " Please confirm and adjust it manually. \n\n 1 file converted. \n"), std::string::npos)
+        << r.out;
+    EXPECT_EQ(r.err.rfind("[VMD motion converter] (warning)\n" + lines.substr(0, lines.find(" \n  Left")) +
+                              " \n \n  Left arm",
+                          0),
+              0u)
+        << r.err;
+    EXPECT_NE(r.err.find(" \n Please confirm and adjust it manually. \n" + infobox + "Converting jump.vmd \n"),
+              std::string::npos)
+        << r.err;
+
+    // The retry prints its case and shows no box for it; the summary counts it.
+    r = s.run({"-ATE", "-AUTORESET0", "-RETRY360", "in/jump.vmd", "in/dance.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(lines + " Re-converted in keep-twist mode. \n\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind(infobox + " As the converted VMD was found to have the motion \n"
+                                    " twisting the arm(s) by 360 degrees, \n re-conversion has been done in twist-keep mode. \n"
+                                    "  (1 file(s)) \n \n  Auto key-frame insertion is OFF. \n",
+                          0),
+              0u)
+        << r.err;
 }
 
 TEST_F(RunEnd, SortingBoxCountsTheFilesOrNamesTheOne)
