@@ -208,7 +208,15 @@ TEST(analysisrun, ConsoleLinesBoxesAndStatus)
          {},
          0,
          ""},
-        {{"-Y", "-LA1", "-LH1", "-RA1", "-RH1", "in/center.vmd"}, "C", "", {"No arm bone for conversion. "}, {}, 0, ""},
+        // YES forced: no stop box; the run's summary box is the only one.
+        {{"-Y", "-LA1", "-LH1", "-RA1", "-RH1", "in/center.vmd"},
+         "C",
+         "",
+         {"No arm bone for conversion. "},
+         {},
+         0,
+         "[VMD motion converter] (information)\nConverting center.vmd \nwith [Orvane-type standard V.2] model setup ... \n\n"
+         "  Auto key-frame insertion is OFF. \n\n\n\ncenter-mix(1).vmd  was output. \n"},
         // An option after the input: the input is not the last argument.
         {{"-LA1", "-LH1", "-RA1", "-RH1", "in/center.vmd", "-ND0"},
          "C",
