@@ -15,9 +15,13 @@ constexpr std::array rows = {
     macrorow{"setmodelname", macrocmdsetmodelname, 0},
     macrorow{"timestretch", macrocmdtimestretch, 0},
     macrorow{"timeshift", macrocmdtimeshift, 0},
+    macrorow{"type", macrocmdtype, 0},
     macrorow{"copy", macrocmdcopy, 0},
     macrorow{"del", macrocmddel, 0},
+    macrorow{"inskey", macrocmdinskey, 0},
     macrorow{"ren", macrocmdren, 0},
+    macrorow{"ALLB", macrocmdallb, macrohandon},
+    macrorow{"b", macrocmdbone, macrohandon},
 };
 
 }  // namespace

@@ -43,6 +43,12 @@ int macrocmdoption(const char* line, int pos);        // option "-X -Y": the opt
 int macrocmdsetmodelname(const char* line, int pos);  // setmodelname NAME: the output's model name
 int macrocmdtimestretch(const char* line, int pos);   // timestretch [xF] [from F] [to T] [fitto N]
 int macrocmdtimeshift(const char* line, int pos);     // timeshift +-N [range]
+int macrocmdtype(const char* line, int pos);          // type b"NAME" / m"NAME" / ALLB / ALLM [range]
 int macrocmdcopy(const char* line, int pos);          // copy b"A" b"B" [range] (or m, m)
 int macrocmddel(const char* line, int pos);           // del TARGET [range]
+int macrocmdinskey(const char* line, int pos);        // inskey b"NAME" = GROUPS [to F] / m"NAME" = W [to F]
 int macrocmdren(const char* line, int pos);           // ren b"A" b"B" [range] (or m, m)
+// ALLB[.suffix] *= V [range]; hands on after its syntax message.
+int macrocmdallb(const char* line, int pos);
+// b"NAME"[.suffix] *= V, += groups, or b"DEST" = b"A" + b"B" [range]; hands on.
+int macrocmdbone(const char* line, int pos);

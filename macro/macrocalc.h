@@ -1,0 +1,68 @@
+// What the calculating script commands share: component suffixes, the operator and
+// value echo, the group list of inskey and of the add forms (positions, rotations,
+// quaternions, curves), the range that ends a command's echo, and the work tracks
+// of the bone mixing form. Private to macro/ (and its tests).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "motion/motion.h"
+
+// A component suffix and the mask bits it selects. A form's table is tried in
+// order, each as a caseless prefix; no suffix comes after a shorter one that it
+// begins with.
+struct macrosuffix {
+    const char* text;  // also the echo
+    std::uint16_t mask;
+};
+// The first suffix of table at pos: its end, *mask and *echo set; else pos, with
+// *echo "" and *mask unchanged.
+int macrogetsuffix(const char* line, int pos, std::span<const macrosuffix> table, std::uint16_t* mask,
+                   const char** echo);
+
+// The operator's two bytes at pos, then a decimal value (0 when none stands there),
+// echoed "%c%c %g ". The position after the value.
+int macrogetopvalue(const char* line, int pos, float* value);
+
+// Blanks, the range words (from -1 and to 999999 unless given) and "\n".
+int macroendrange(const char* line, int pos, std::int32_t* from, std::int32_t* to);
+
+// "    => %d <what> key " for one, "    => %d <what> keys " otherwise.
+void macroechokeys(std::int32_t n, const char* what);
+
+// What one form's group list reads and what its closing brackets select.
+struct macrogroupform {
+    std::uint8_t scalar;        // not 0: a number at a pass's start (digit, '.', '-') is the scalar
+    std::uint8_t quaternion;    // not 0: "(qx qy qz qw)"
+    std::uint8_t curves;        // not 0: inskey's "[x1 y1 x2 y2]" and "[R ...]" to "[Z ...]"
+    std::uint8_t angleoffsets;  // not 0: (X a), (Y a), (Z a) are offsets of their own, not a rotation
+    std::uint16_t vectorbits;   // bits a closing '>' sets
+    std::uint16_t rotbits;      // bits a closing ')' of a rotation sets
+    std::uint16_t anglebits;    // bits an angle offset sets as soon as it is read
+    const char* vectorclose;    // the echo of a closing '>'
+};
+
+// The values a group list gives, set afresh for every command.
+struct macrogroups {
+    float scalar = 0.0f;
+    float offset[3] = {0.0f, 0.0f, 0.0f};  // "<x y z>"
+    quat rot = {0.0f, 0.0f, 0.0f, 1.0f};   // the rotations composed in reading order
+    float angle[3] = {0.0f, 0.0f, 0.0f};   // angle offsets about X, Y, Z, degrees, clamped
+    // Curve bytes by channel X, Y, Z, R: x1, y1, x2, y2 (0..255 as written, low 8 bits).
+    std::uint8_t curve[4][4] = {{20, 20, 107, 107}, {20, 20, 107, 107}, {20, 20, 107, 107}, {20, 20, 107, 107}};
+    std::uint16_t mask = 0;
+    float lastangle = 0.0f;  // the last single-axis angle read, degrees, clamped
+};
+
+// Reads passes of groups from pos, echoing them, while a pass ends before a group
+// opener ('<', '(', and '[' with curves). Returns the position after the list. A
+// '(' or '[' that opens none of the form's groups stops the list: *unknown gets its
+// position (else -1), so the caller can refuse the line instead of looping on it.
+int macrogetgroups(const char* line, int pos, const macrogroupform& form, macrogroups* g, int* unknown);
+
+// The work tracks of the bone mixing form (operands A and B, result): each holds one
+// key named "不使用" before the first and after every mixing command.
+extern bonetrack BoneMixA;
+extern bonetrack BoneMixB;
+extern bonetrack BoneMixOut;
