@@ -361,6 +361,29 @@ void macroseeds(const fs::path& data)
          "timestretch x0.0001 fitto 999990\ntimestretch x2 fast\ntimestretch from 50 to 40\n"
          "timeshift +30 from 0 to 5\ntimeshift -3 from 5\ntimeshift -2147483648\n"
          "timeshift +2147483647 from 999999\ntimeshift x\ntimeshift 0\ntimeshift +5\n");
+
+    // inskey and type with every group, unclosed and unknown groups, huge numbers,
+    // negative frames; the bone calculations with every operator and suffix, and
+    // mixing lines with missing parts.
+    seed(t, "inskey_type.ini",
+         "inskey b\"\x83\x5A\x83\x93\x83\x5E\x81\x5B\" = <1 2 3> (X 30)(y -400) (0 0 0.6 0.6) [R 200 -1 64 64] to 0\n"
+         "inskey b\"\x8D\xB6\x98\x72\" = (Z 90) [1 2 3 4] [x 5,6,7,8] [Y 9 10 [Z 1e9 -1e9 3 4] to 5\n"
+         "inskey b\"new\" = <1 2> to 10\ninskey b\"new\" = <1 2 > to 10\ninskey b\"new\" = (1e39 2 3 4) to 2147483647\n"
+         "inskey b\"A\" = (W 10)\ninskey b\"A\" = [a 1 2 3 4]\ninskey b\"A\" = (X 1)(\ninskey b\"A\" = <1 2 3 to -1\n"
+         "inskey m\"blink\" = 0.5 to 2\ninskey m\"new\" = -1e38 to 999999\ninskey m\"\x82\xA0\" = 1 to -5\n"
+         "inskey m\"\" = 1\ninskey x\ninskey b\"A\" 1\ninskey b\"123456789012345\x83\" = to 1\n"
+         "type b\"center\"\ntype b\"\x8D\xB6\x98\x72\" from 0 to 5\ntype ALLB\ntype allm from 3\ntype b\"\"m\"blink\"\n"
+         "type b\"\" m\"x\"\ntype m\"\"\ntype q\ntype b\"center\" from 30 to 10\n");
+    seed(t, "bone_calc.ini",
+         "ALLB *= 2\nALLB.rot *= 0.5\nALLB .xz *= -1 from 0 to 10\nALLB += 1\nALLB.rx *= -1\nALLBALLB\n"
+         "b\"\x8D\xB6\x98\x72\".rx *= -1\nb\"\x8D\xB6\x98\x72\".ry *= 2\nb\"center\".pos *= 1e38 from 20\n"
+         "b\"center\".pos += <0 10 0> (Y 90) (0.1 0.2 0.3 0.9) to 20\nb\"center\".x += 5\nb\"center\".xz += -5 <1 2>\n"
+         "b\"center\" += (X 30\nb\"center\" += (W 1)\nb\"center\" += 2([\nb\"center\" = 1\nb\"\" *= 2\nb\"\"m\"x\"\n"
+         "b\"\x89\x45\x98\x72\" = b\"\x8D\xB6\x98\x72\" + b\"\x89\x45\x98\x72\"\n"
+         "b\"\x8D\xB6\x98\x72\" = b\"\x8D\xB6\x98\x72\" + b\"\x8D\xB6\x98\x72\" from 0 to 5\n"
+         "b\"center\" = b\"center\" + b\"P\"\nb\"D123456789abcdefg\" = b\"P\" + b\"Q\"\n"
+         "b\"center\".rot = b\"center\" +\nb\"center\" = b\"\" + b\"x\"\nb\"center\" = b\"x\" b\"y\"\n"
+         "b\"center\" = b\"x\" + m\"y\"\nb\"center\" = b\"x\" + b\n");
 }
 
 // ---- Dictionaries ----
@@ -497,7 +520,8 @@ std::vector<std::string> macroentries()
                                   "@@", "//", "%", "%%", "%0A", "%41", "\"", "=", ":", "*", "?", "\x81\x48",
                                   "\x81\x40", "\xEF\xBB\xBF", "allbut", "allb", "allm", "showik", "shadow",
                                   "fit", "fitto", "x", ".rot", ".pos", ".xyz", ".xy", ".yz", ".zx", ".xz", ".rx",
-                                  ".ry", ".rz", ".x", ".y", ".z", "+", "-"};
+                                  ".ry", ".rz", ".x", ".y", ".z", "+", "-", "*=", "+=", "(X", "(Y", "(Z", "(",
+                                  ")", "<", ">", "[", "]", "[R", "[X", "[Y", "[Z", ",", "1e38", "-180"};
     return e;
 }
 
