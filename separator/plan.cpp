@@ -10,6 +10,7 @@
 #include "options/options.h"
 #include "separator.h"
 #include "support/support.h"
+#include "variant.h"
 
 std::uint32_t bonemixplan = 0;
 std::uint32_t ikchangeplan = 0;
@@ -331,14 +332,15 @@ void mixingonly()
     const int only = twistmixmask & ~Conv.mode & 0xF;
     if (only == 0) return;
     const bool jp = jpconsole();
-    say(jp, "Only the mixing will be processed for: \n", "このうち、 \n"_sj);
+    if (!jp || variant.mixonlyopening) say(jp, "Only the mixing will be processed for: \n", "このうち、 \n"_sj);
     std::printf(jp ? " " : "  ");
     for (const limb& l : limbs)
         if ((only & l.bit) != 0) say(jp, l.english, l.japanese);
     std::printf(" \n");
     if (jp)
-        std::fputs(PoseCorrection != 0 ? "の、統合(ミキシング)を行います. \n"_sj
-                                       : "については、統合(ミキシング)のみを行います. \n"_sj,
+        std::fputs(PoseCorrection != 0      ? "の、統合(ミキシング)を行います. \n"_sj
+                   : variant.mixonlyclosing ? "の、統合(ミキシング)のみを行います. \n"_sj
+                                            : "については、統合(ミキシング)のみを行います. \n"_sj,
                    stdout);
     else
         std::printf("bones. \n");

@@ -23,6 +23,9 @@ namespace {
 const std::string danceref = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
 const std::string infobox = "[VMD motion converter] (information)\n";
 
+// A test tool's standard output.
+std::string tool(const std::string& args) { return runcapture(testbinfolder() + args); }
+
 bool endswith(const std::string& text, const std::string& tail)
 {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
@@ -434,11 +437,107 @@ TEST_F(Extractor, UnfitMotionEndsTheRunAndKeepsTheSetup)
     t.copyin(danceref, "in/dance.vmd");
     r = t.run({"-ND", "in/dance.vmd"});
     EXPECT_NE(r.out.find("Converting setup: Model read from vmdsetup.ini \n"), std::string::npos) << r.out;
+    EXPECT_TRUE(endswith(tool("twisttool check --axes '" + t.path("vmdsetup.ini") + "' '" + t.path("in/dance.vmd") +
+                              "' '" + t.path("in/dance-cnv.vmd") + "'"),
+                         "check: OK\n"));
 }
 
 // ---- Brellow ----
 
-TEST(Mixer, BannerNamesTheMixerAndTheUsageTheSeparator)
+// The key counts of the arms and elbows and their twist bones, and the file's bone count.
+std::string armkeycounts(const std::string& file)
+{
+    std::string counts;
+    const std::string dump = tool("mixbones --dump '" + file +
+                                  "' LeftArm LeftElbow RightArm RightElbow LeftArmTwist LeftHandTwist RightArmTwist "
+                                  "RightHandTwist");
+    for (std::size_t at = dump.find("\nsections: "); at != std::string::npos; at = std::string::npos)
+        counts += dump.substr(at + 1, dump.find(" morph", at) - at - 1) + "\n";
+    for (std::size_t at = dump.find("keys: "); at != std::string::npos; at = dump.find("keys: ", at + 1))
+        counts += dump.substr(at, dump.find('\n', at) - at) + "\n";
+    return counts;
+}
+
+class Mixer : public testing::Test {
+protected:
+    Mixer()
+    {
+        progscratch t{"tarnwick"};
+        t.copyin(danceref, "in/dance.vmd");
+        EXPECT_EQ(t.run({"-ND", "in/dance.vmd"}).status, 0);
+        b.copyin(t.path("in/dance-cnv.vmd"), "in/dance-cnv.vmd");
+        b.copyin(danceref, "in/dance.vmd");
+    }
+    progscratch b{"brellow"};
+};
+
+TEST_F(Mixer, MixesTheTwistKeysBackWhateverTheModeOptions)
+{
+    progrun r = b.run({"-ND", "in/dance-cnv.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Brellow  VMD twist-motion mixer V1.21i10  (C) the project contributors\n", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Processing ... (1) \n"), std::string::npos);
+    EXPECT_NE(r.out.find("Processing ... (16) \n"), std::string::npos);
+    EXPECT_EQ(r.out.find("Processing ... (17) \n"), std::string::npos);
+    const std::string mix = b.path("in/dance-cnv-mix.vmd");
+
+    // The four twist pairs mixed in turn by the mixer alone give the same tracks.
+    const std::string cnv = b.path("in/dance-cnv.vmd"), m = b.path("m");
+    tool("mixbones '" + cnv + "' LeftArm LeftArmTwist '" + m + "1.vmd'");
+    tool("mixbones '" + m + "1.vmd' LeftElbow LeftHandTwist '" + m + "2.vmd'");
+    tool("mixbones '" + m + "2.vmd' RightArm RightArmTwist '" + m + "3.vmd'");
+    tool("mixbones '" + m + "3.vmd' RightElbow RightHandTwist '" + m + "4.vmd'");
+    const std::string counts = armkeycounts(mix);
+    EXPECT_EQ(counts, armkeycounts(m + "4.vmd"));
+    EXPECT_EQ(counts.substr(0, counts.find('\n')), "sections: bone 14447");
+    EXPECT_TRUE(endswith(counts, "keys: 0\nkeys: 0\nkeys: 0\nkeys: 0\n")) << counts;
+
+    EXPECT_TRUE(endswith(tool("twisttool checkmix '" + cnv + "' '" + mix + "'"), "checkmix: OK\n"));
+    EXPECT_TRUE(endswith(tool("twisttool checkmix --keys '" + b.path("in/dance.vmd") + "' '" + mix + "'"),
+                         "checkmix: OK\n"));
+    // The separated motion is no mix of the original's bones and twists.
+    EXPECT_TRUE(endswith(tool("twisttool checkmix '" + b.path("in/dance.vmd") + "' '" + cnv + "'"),
+                         "checkmix: FAIL LA key at 0\n"));
+
+    // The mode is back at mix-only for the file; a script and a target pose beside the
+    // program are not read.
+    b.write("macro.ini", "not a script\n");
+    b.write("trgpose.ini", "Model=\"target\"\nLAT= 1 0 0\n");
+    r = b.run({"-ND", "-LA3", "in/dance-cnv.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("Macro script"), std::string::npos);
+    EXPECT_EQ(r.out.find("trgpose.ini"), std::string::npos);
+    EXPECT_EQ(b.read("in/dance-cnv-mix(1).vmd"), b.read("in/dance-cnv-mix.vmd"));
+
+    // Japanese mixing-only lines.
+    progopts sjis;
+    sjis.locale = "ja_JP.SJIS";
+    r = b.run({"-ND", "in/dance-cnv.vmd"}, sjis);
+    EXPECT_EQ(r.out.find("このうち、 \n"_sj), std::string::npos);
+    EXPECT_NE(r.out.find("\nの、統合(ミキシング)のみを行います. \n"_sj), std::string::npos) << r.out;
+}
+
+TEST_F(Mixer, MotionWithoutTwistKeysStopsUnlessTheDialogIsOff)
+{
+    progrun r = b.run({"in/dance.vmd"});
+    EXPECT_EQ(r.status, 16);
+    EXPECT_NE(r.err.find("No bone left for conversion. \n"), std::string::npos) << r.err;
+    EXPECT_EQ(countentries(b.path("in")), 2);
+
+    r = b.run({"-ND", "in/dance.vmd"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(endswith(tool("twisttool checkmix '" + b.path("in/dance.vmd") + "' '" + b.path("in/dance-mix.vmd") + "'"),
+                         "checkmix: OK\n"));
+
+    b.copyin(std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_v3_yyb10th.vmd", "in/toggle.vmd");
+    r = b.run({"-ND", "in/toggle.vmd"});
+    EXPECT_EQ(r.status, 0);
+    const std::string mix = b.path("in/toggle-mix.vmd");
+    EXPECT_EQ(armkeycounts(mix).substr(0, 19), "sections: bone 13\nk");
+    EXPECT_TRUE(endswith(tool("twisttool checkmix '" + b.path("in/toggle.vmd") + "' '" + mix + "'"), "checkmix: OK\n"));
+}
+
+TEST(MixerBuild, BannerNamesTheMixerAndTheUsageTheSeparator)
 {
     progscratch b{"brellow"};
     const progrun r = b.run({});

@@ -29,6 +29,18 @@
 //     at all; every arm-twist and hand-twist key of OUT on its axis (1e-5); every
 //     other bone and section unchanged. Exit status as for check.
 //
+//   twisttool checkmix [--ea DEG] [--keys] IN.vmd OUT.vmd
+//     An outside check, built like check, of a mixer's output: per pair (arm and arm
+//     twist, elbow and hand twist, both sides; a bone without keys is the identity)
+//     OUT's bone against ref = IN's bone * IN's twist, by the mixer's own measure
+//     e = acos(min(1, |out.ref|)) in degrees. At IN's bone keys 2e <= 0.05; unless
+//     --keys, at every frame of the pair's range e <= DEG (default 1.5) + 0.05, where
+//     a frame beyond that inside an OUT span bounded by a key IN lacks is listed as
+//     "far" and does not fail. No key of OUT's twist tracks turns by more than 0.05
+//     degrees; every other bone and section unchanged. Per pair it prints keys, the
+//     largest 2e at keys (keyerr), the largest e over the frames with its frame and
+//     the mean e. Exit status as for check.
+//
 //   twisttool checkins IN.vmd OUT.vmd
 //     The same kind of outside check for the output of ins: the arm and elbow
 //     tracks keep every key of IN, and every added key lies on IN's motion.
@@ -72,6 +84,7 @@ int usage()
                  "       twisttool ins [--ea DEG] [--axes FILE] [-D LEVEL] IN.vmd OUT.vmd\n"
                  "       twisttool check [--axes FILE] IN.vmd OUT.vmd\n"
                  "       twisttool checkchain [--axes FILE] IN.vmd OUT.vmd\n"
+                 "       twisttool checkmix [--ea DEG] [--keys] IN.vmd OUT.vmd\n"
                  "       twisttool checkins IN.vmd OUT.vmd\n"
                  "       twisttool align IN.vmd OUT.vmd\n"
                  "       twisttool same [--tol DEG] [--bone NAME]... IN.vmd OUT.vmd\n");
@@ -83,6 +96,7 @@ struct cmdargs {
     int level = 0;
     bool ai = false;
     bool eagiven = false;
+    bool keysonly = false;  // checkmix --keys
     float ea = 1.5f;  // degrees
     const char* in = nullptr;
     const char* out = nullptr;
@@ -93,6 +107,7 @@ constexpr unsigned optaxes = 1;
 constexpr unsigned optlevel = 2;
 constexpr unsigned optai = 4;
 constexpr unsigned optea = 8;
+constexpr unsigned optkeys = 16;
 
 bool parseargs(int argc, char** argv, unsigned allowed, cmdargs* a)
 {
@@ -109,6 +124,8 @@ bool parseargs(int argc, char** argv, unsigned allowed, cmdargs* a)
             a->ea = std::strtof(argv[++i], &end);
             if (end == argv[i] || *end != '\0') return false;
             a->eagiven = true;
+        } else if ((allowed & optkeys) != 0 && std::strcmp(argv[i], "--keys") == 0) {
+            a->keysonly = true;
         } else {
             return false;
         }
@@ -934,6 +951,110 @@ int runcheckchain(const cmdargs& a)
     return 0;
 }
 
+// ---- checkmix --------------------------------------------------------------------
+
+struct mixpair {
+    const char* label;
+    const char* bone;
+    const char* twist;
+};
+
+// Checks one bone of a mixer's output against IN's bone and twist; the first failure
+// goes to *fail.
+void checkmixpair(const mixpair& p, const cmdargs& a, const vmdfile& in, const vmdfile& out, std::string* fail)
+{
+    auto failed = [&](const std::string& what, long frame) {
+        if (fail->empty()) *fail = std::string(p.label) + " " + what + " at " + std::to_string(frame);
+    };
+    const std::vector<key> ib = trackof(in, p.bone), it = trackof(in, p.twist);
+    const std::vector<key> ob = trackof(out, p.bone), ot = trackof(out, p.twist);
+    // The mixer's measure: half the angle between the two rotations, in degrees.
+    auto errat = [&](double f) { return angle(sample(ob, f), mul(sample(ib, f), sample(it, f))) / 2.0; };
+
+    double keyerr = 0.0;
+    for (const key& k : ib) {
+        double e2 = 2.0 * errat(k.frame);
+        keyerr = std::max(keyerr, e2);
+        if (e2 > 0.05) failed("key", k.frame);
+    }
+    for (const key& k : ot)
+        if (angle(rotof(k), qd{0.0, 0.0, 0.0, 1.0}) > 0.05) failed("twist key turns", k.frame);
+
+    long lo = 0, hi = -1;
+    bool any = false;
+    for (const auto* t : {&ib, &it, &ob})
+        if (!t->empty()) {
+            lo = any ? std::min<long>(lo, t->front().frame) : t->front().frame;
+            hi = any ? std::max<long>(hi, t->back().frame) : t->back().frame;
+            any = true;
+        }
+    double maxerr = 0.0, sum = 0.0;
+    long maxat = lo, count = 0;
+    int far = 0;
+    std::size_t span = 0;
+    for (long f = lo; !a.keysonly && any && f <= hi; f++) {
+        const double e = errat(static_cast<double>(f));
+        if (e > maxerr) {
+            maxerr = e;
+            maxat = f;
+        }
+        sum += e;
+        count++;
+        if (e <= static_cast<double>(a.ea) + 0.05) continue;
+        // The OUT span holding f, and whether both its keys stand in IN too.
+        while (span + 1 < ob.size() && ob[span + 1].frame <= f) span++;
+        long from = ob.empty() ? lo : ob[span].frame;
+        long to = span + 1 < ob.size() ? ob[span + 1].frame : from;
+        auto inkeyed = [&](long frame) {
+            return std::any_of(ib.begin(), ib.end(), [&](const key& k) { return k.frame == frame; });
+        };
+        if (!ob.empty() && (!inkeyed(from) || !inkeyed(to))) {
+            far++;
+            std::printf("far %s %d e=%.3f span %d-%d\n", p.label, static_cast<int>(f), e, static_cast<int>(from),
+                        static_cast<int>(to));
+        } else {
+            failed("frame", f);
+        }
+    }
+    std::printf("checkmix %s: keys=%d keyerr=%.4f maxerr=%.3f at %d meanerr=%.4f far=%d\n", p.label,
+                static_cast<int>(ib.size()), keyerr, maxerr, static_cast<int>(maxat),
+                count > 0 ? sum / static_cast<double>(count) : 0.0, far);
+}
+
+int runcheckmix(const cmdargs& a)
+{
+    vmdfile in, out;
+    std::string err;
+    if (!parsevmd(a.in, &in, &err) || !parsevmd(a.out, &out, &err)) {
+        std::printf("checkmix: FAIL %s\n", err.c_str());
+        return 1;
+    }
+    const mixpair pairs[4] = {
+        {"LA", "左腕"_sj, "左腕捩"_sj},
+        {"LH", "左ひじ"_sj, "左手捩"_sj},
+        {"RA", "右腕"_sj, "右腕捩"_sj},
+        {"RH", "右ひじ"_sj, "右手捩"_sj},
+    };
+    std::string fail;
+    std::vector<std::string> skip;
+    for (const mixpair& p : pairs) {
+        checkmixpair(p, a, in, out, &fail);
+        skip.push_back(p.bone);
+        skip.push_back(p.twist);
+    }
+    std::string others = compareothers(&in, &out, skip);
+    if (others.empty())
+        std::printf("checkmix others: equal\n");
+    else if (fail.empty())
+        fail = "others " + others + " differ";
+    if (!fail.empty()) {
+        std::printf("checkmix: FAIL %s\n", fail.c_str());
+        return 1;
+    }
+    std::printf("checkmix: OK\n");
+    return 0;
+}
+
 // ---- checkins --------------------------------------------------------------------
 
 // Coordinate c (0 x, 1 y, 2 z) of the track's position at frame f as a player shows
@@ -1261,6 +1382,10 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[1], "checkchain") == 0) {
         if (!parseargs(argc, argv, optaxes, &a)) return usage();
         return runcheckchain(a);
+    }
+    if (std::strcmp(argv[1], "checkmix") == 0) {
+        if (!parseargs(argc, argv, optea | optkeys, &a)) return usage();
+        return runcheckmix(a);
     }
     if (std::strcmp(argv[1], "checkins") == 0) {
         if (!parseargs(argc, argv, 0, &a)) return usage();
