@@ -412,8 +412,12 @@ TEST_F(Extractor, LearnsEveryInputWithTheBuiltinSetup)
     EXPECT_EQ(countentries(p.path("in")), 2);
 
     // Three inputs: the third one's axes stay. At dialog level 0 the learning box ends the run.
-    p.write("in/a.vmd", learningfixture());
-    p.write("in/b.vmd", learningfixture());
+    // The first two name other models (the header's 20 bytes after the signature).
+    std::string other = learningfixture();
+    other.replace(30, 9, "model-one");
+    p.write("in/a.vmd", other);
+    other.replace(30, 9, "model-two");
+    p.write("in/b.vmd", other);
     r = p.run({"in/a.vmd", "in/b.vmd", "in/learn.vmd"});
     EXPECT_EQ(r.status, 0);
     EXPECT_TRUE(endswith(r.out, " Learned left arm, left hand, right arm, and right hand twisting axes. \n")) << r.out;
