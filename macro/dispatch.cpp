@@ -11,16 +11,20 @@ namespace {
 
 constexpr std::array rows = {
     macrorow{"extract", macrocmdextract, 0},
+    macrorow{"reaxis", macrocmdreaxis, 0},
     macrorow{"option", macrocmdoption, 0},
     macrorow{"setmodelname", macrocmdsetmodelname, 0},
     macrorow{"timestretch", macrocmdtimestretch, 0},
     macrorow{"timeshift", macrocmdtimeshift, 0},
+    macrorow{"mirrorx", macrocmdmirrorx, 0},
     macrorow{"type", macrocmdtype, 0},
     macrorow{"copy", macrocmdcopy, 0},
     macrorow{"del", macrocmddel, 0},
     macrorow{"inskey", macrocmdinskey, 0},
     macrorow{"ren", macrocmdren, 0},
     macrorow{"ALLB", macrocmdallb, macrohandon},
+    macrorow{"light", macrocmdlight, macrohandon},
+    macrorow{"cam", macrocmdcam, macrohandon},
     macrorow{"b", macrocmdbone, macrohandon},
 };
 

@@ -61,6 +61,12 @@ struct macrogroups {
 // position (else -1), so the caller can refuse the line instead of looping on it.
 int macrogetgroups(const char* line, int pos, const macrogroupform& form, macrogroups* g, int* unknown);
 
+// src's angle about the unit direction of r (measured on src brought to w >= 0),
+// times scale and held within +-3.1415927, as a turn about the unit direction of p;
+// prints the measurement. 0; 1 (r) or 2 (p) for an axis of zero length, dst then
+// the identity. dst is not brought to w >= 0.
+int vmdreaxisrotation(quat* dst, const quat* src, const vec3* r, const vec3* p, float scale);
+
 // The work tracks of the bone mixing form (operands A and B, result): each holds one
 // key named "不使用" before the first and after every mixing command.
 extern bonetrack BoneMixA;

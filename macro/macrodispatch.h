@@ -39,10 +39,12 @@ int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t 
 
 // The command handlers, in the table's order.
 int macrocmdextract(const char* line, int pos);       // extract b"BONE"[.suffix] m"MORPH" [range]
+int macrocmdreaxis(const char* line, int pos);        // reaxis b"NAME" [xS] <r x y z> <p x y z> [range]
 int macrocmdoption(const char* line, int pos);        // option "-X -Y": the option parser's apply pass
 int macrocmdsetmodelname(const char* line, int pos);  // setmodelname NAME: the output's model name
 int macrocmdtimestretch(const char* line, int pos);   // timestretch [xF] [from F] [to T] [fitto N]
 int macrocmdtimeshift(const char* line, int pos);     // timeshift +-N [range]
+int macrocmdmirrorx(const char* line, int pos);       // mirrorx b"NAME" / ALLB / light / cam [range]
 int macrocmdtype(const char* line, int pos);          // type b"NAME" / m"NAME" / ALLB / ALLM [range]
 int macrocmdcopy(const char* line, int pos);          // copy b"A" b"B" [range] (or m, m)
 int macrocmddel(const char* line, int pos);           // del TARGET [range]
@@ -50,5 +52,9 @@ int macrocmdinskey(const char* line, int pos);        // inskey b"NAME" = GROUPS
 int macrocmdren(const char* line, int pos);           // ren b"A" b"B" [range] (or m, m)
 // ALLB[.suffix] *= V [range]; hands on after its syntax message.
 int macrocmdallb(const char* line, int pos);
+// light[.suffix] *= V or += groups [range]; hands on.
+int macrocmdlight(const char* line, int pos);
+// cam[.suffix] *= V or += groups [range]; hands on.
+int macrocmdcam(const char* line, int pos);
 // b"NAME"[.suffix] *= V, += groups, or b"DEST" = b"A" + b"B" [range]; hands on.
 int macrocmdbone(const char* line, int pos);

@@ -220,3 +220,97 @@ TEST_F(CalcOnDance, MixCenterIntoLowerBody)
 }
 
 }  // namespace
+
+namespace {
+
+const std::string camerafile = std::string(TESTDATA) + "/wavefile/wavefile_camera.vmd";
+const std::string showikfile = std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_yyb10th.vmd";
+
+class MirrorOnSamples : public macrotest::MacroTest {};
+
+TEST_F(MirrorOnSamples, CameraMirrorScaleAndOffset)
+{
+    load(camerafile, "camera");
+    ASSERT_EQ(numcameradat, 70);
+    const std::vector<camerakey> before(cameradat, cameradat + numcameradat);
+    EXPECT_EQ(runline("mirrorx cam"), " mirrorX cam \n    => 70 camera keys mirrored. (=> 70) \n");
+    for (std::int32_t i = 0; i < numcameradat; i++) {
+        camerakey want = before[i];
+        for (int k : {1, 5, 6}) want.values[k] = -want.values[k];
+        EXPECT_EQ(std::memcmp(&want, &cameradat[i], sizeof want), 0) << i;
+    }
+    runline("mirrorx cam");
+    for (std::int32_t i = 0; i < numcameradat; i++) EXPECT_EQ(std::memcmp(&before[i], &cameradat[i], sizeof before[i]), 0);
+
+    EXPECT_EQ(runline("cam.va *= 1.5"), " cam.va *= 1.5 \n    => 70 camera keys changed (*). (=> 70) \n"
+                                        "    => 70 camera keys position XYZ multiplied by 1.5. (=> 70) \n");
+    std::map<std::uint32_t, std::uint32_t> turned;
+    for (std::int32_t i = 0; i < numcameradat; i++) turned[before[i].viewangle] = cameradat[i].viewangle;
+    EXPECT_EQ(turned, (std::map<std::uint32_t, std::uint32_t>{{37, 55}, {27, 40}, {20, 30}, {28, 42}, {33, 49}, {26, 39}}));
+
+    EXPECT_EQ(runline("cam += (X 10)"), " cam +=  rot(X+10) \n    => 70 camera keys changed. (=> 70) \n");
+    for (std::int32_t i = 0; i < numcameradat; i++) EXPECT_EQ(cameradat[i].values[4], before[i].values[4] + 10.0f) << i;
+    runline("cam.va *= 1e30");
+    for (std::int32_t i = 0; i < numcameradat; i++) EXPECT_EQ(cameradat[i].viewangle, 2147483647u) << i;
+}
+
+TEST_F(MirrorOnSamples, MirrorAllBonesOfTheDanceAndReaxisTheLeftArm)
+{
+    load(dance, "dance");
+    const auto centerbefore = keysof(center);
+    EXPECT_EQ(runline("mirrorx ALLB"), " mirrorXALLB \n    => 14160 bone keys mirrored. (=> 14160) \n");
+    EXPECT_EQ(keysof("左腕"_sj).size(), 481u);
+    EXPECT_EQ(keysof("右腕"_sj).size(), 422u);
+    int left = 0;
+    int right = 0;
+    for (std::int32_t i = 0; i < numdat; i++) {
+        left += std::strncmp(vmddat[i].name, "左"_sj, 2) == 0;
+        right += std::strncmp(vmddat[i].name, "右"_sj, 2) == 0;
+    }
+    EXPECT_EQ(left, 6289);
+    EXPECT_EQ(right, 5906);
+    for (const auto& [frame, k] : keysof(center)) {
+        const bonekey& b = centerbefore.at(frame);
+        EXPECT_EQ(k.pos.x, -b.pos.x);
+        EXPECT_EQ(k.rot.y, -b.rot.y);
+        EXPECT_EQ(k.rot.z, -b.rot.z);
+        EXPECT_EQ(k.rot.x, b.rot.x);
+    }
+
+    load(dance, "dance");
+    const std::string out = runline("reaxis b\"左腕\" <1 0 0> <0 1 0>"_sj);
+    std::size_t lines = 0;
+    for (std::size_t at = out.find("=> ang="); at != std::string::npos; at = out.find("=> ang=", at + 1)) lines++;
+    EXPECT_EQ(lines, 422u);
+    EXPECT_NE(out.find("    => 422 bone keys re-axised. (=> 14160) \n"), std::string::npos);
+    for (const auto& [frame, k] : keysof("左腕"_sj)) {
+        EXPECT_EQ(k.rot.x, 0.0f) << frame;
+        EXPECT_EQ(k.rot.z, 0.0f) << frame;
+    }
+    EXPECT_EQ(runline("light *= 0.5"), " light *= 0.5 \n*** No light data found in direct calc. \n");
+    EXPECT_EQ(runline("light = 1"), " light Syntax: light= 1 \n3D(=) Syntax: = 1 \n");
+}
+
+TEST_F(MirrorOnSamples, ShowIkNamesChangeSidesOutsideTheRange)
+{
+    load(showikfile, "showik");
+    const std::vector<std::string> before = records();
+    EXPECT_EQ(runline("mirrorx ALLB from 5000 to 5000"),
+              " mirrorXALLB from 5000 to 5000 \n*** No bone found in 5000-5000 frames in mirrorXALL. \n");
+    const std::string out = dir + "/out.vmd";
+    macrotest::printed([&] {
+        ASSERT_EQ(vmdwritepath(out.c_str(), showikfile.c_str()), 0);
+        ASSERT_EQ(vmdreadpath(out.c_str(), 0), 0);
+    });
+    ASSERT_EQ(numshowikdat, 1);
+    const showikkey& k = showikdat[0];
+    ASSERT_EQ(k.count, 4);
+    const std::string names[] = {"左足ＩＫ"_sj, "左つま先ＩＫ"_sj, "右足ＩＫ"_sj, "右つま先ＩＫ"_sj};
+    for (int e = 0; e < 4; e++) {
+        EXPECT_EQ(std::string(k.entries[e].name, strnlen(k.entries[e].name, iknamebytes)), names[e]) << e;
+        EXPECT_NE(k.entries[e].onoff, 0) << e;
+    }
+    EXPECT_EQ(records(), before);
+}
+
+}  // namespace

@@ -21,12 +21,12 @@ struct plannedrow {
 };
 constexpr plannedrow plannedrows[] = {
     {"extract", false, true},
-    {"reaxis", false, false},
+    {"reaxis", false, true},
     {"option", false, true},
     {"setmodelname", false, true},
     {"timestretch", false, true},
     {"timeshift", false, true},
-    {"mirrorx", false, false},
+    {"mirrorx", false, true},
     {"type", false, true},
     {"copy", false, true},
     {"del", false, true},
@@ -34,8 +34,8 @@ constexpr plannedrow plannedrows[] = {
     {"ren", false, true},
     {"ALLB", true, true},
     {"ALLM", true, false},
-    {"light", true, false},
-    {"cam", true, false},
+    {"light", true, true},
+    {"cam", true, true},
     {"b", true, true},
     {"m", true, false},
 };
