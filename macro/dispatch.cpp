@@ -23,9 +23,11 @@ constexpr std::array rows = {
     macrorow{"inskey", macrocmdinskey, 0},
     macrorow{"ren", macrocmdren, 0},
     macrorow{"ALLB", macrocmdallb, macrohandon},
+    macrorow{"ALLM", macrocmdallm, macrohandon},
     macrorow{"light", macrocmdlight, macrohandon},
     macrorow{"cam", macrocmdcam, macrohandon},
     macrorow{"b", macrocmdbone, macrohandon},
+    macrorow{"m", macrocmdmorph, macrohandon},
 };
 
 }  // namespace

@@ -72,3 +72,44 @@ int vmdreaxisrotation(quat* dst, const quat* src, const vec3* r, const vec3* p, 
 extern bonetrack BoneMixA;
 extern bonetrack BoneMixB;
 extern bonetrack BoneMixOut;
+
+// A morph key buffer of the morph mixing form: at most 32,767 keys in frame order.
+constexpr int morphtrackslots = 32768;
+constexpr int morphtrackmaxkeys = morphtrackslots - 1;
+struct morphtrack {
+    morphkey keys[morphtrackslots];
+    std::int32_t count;
+};
+// Operands A and B and the result of the morph mixing form: each holds one key named
+// "不使用" (frame 0, weight 0) before the first and after every mixing command.
+extern morphtrack MorphMixA;
+extern morphtrack MorphMixB;
+extern morphtrack MorphMixOut;
+
+// The buffer operations of the morph mixing form; 0 unless said.
+// One key: name (15 bytes, NUL-padded), frame 0, weight 0; *count = 1.
+int vmdresetmorphtrack(morphkey* buf, std::int32_t* count, const char* name);
+// The first 15 name bytes of every key become name's (cut, NUL-padded); byte 16 stays.
+int vmdrenamemorphtrack(morphkey* buf, int count, const char* name);
+int vmdcopymorphblock(morphkey* dst, int i, const morphkey* src, int j);
+int vmdcopymorphtrack(morphkey* dst, std::int32_t* dstcount, const morphkey* src, int n);  // *dstcount = n
+// Opens n slots at pos (later keys move up); -1 with a message and nothing changed
+// past 32,767 keys.
+int vmdinsertvacantmorphblocks(morphkey* buf, int pos, int n, std::int32_t* count);
+// From hint (0 when outside the keys): the first i with frame < keys[i+1].frame;
+// -(count - 1) when none is (0 for one key or none).
+int vmdsearchmorphframetimeblk(int hint, const morphkey* buf, int count, int frame);
+// Puts a key at frame into the span at *pos, on the straight line between its keys
+// (after the last key a copy of it; before the first a frame-0 key of weight 0
+// first). The keys added, or -2 (a key at frame), -3 (frame past the span), -4 (a
+// span of one frame) after a message; *pos the new key's index.
+int vmdforceinsertmorphkeyframe(int* pos, morphkey* buf, std::int32_t* count, int frame);
+// Gives a a key at every frame of b that it lacks, keeping its weights' lines; an
+// empty a first becomes one key named "(none)".
+int vmdinsertvacantmorphkeys(morphkey* a, std::int32_t* counta, const morphkey* b, int countb);
+// m = a with a's and b's weights added key by key; the result count minus the old,
+// or -1 after a message when the counts differ.
+int vmdmixmorphkeyscore(morphkey* m, std::int32_t* countm, morphkey* a, std::int32_t* counta, morphkey* b,
+                        std::int32_t* countb);
+int vmdmixmorphkeys(morphkey* m, std::int32_t* countm, morphkey* a, std::int32_t* counta, morphkey* b,
+                    std::int32_t* countb);

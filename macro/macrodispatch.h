@@ -52,9 +52,13 @@ int macrocmdinskey(const char* line, int pos);        // inskey b"NAME" = GROUPS
 int macrocmdren(const char* line, int pos);           // ren b"A" b"B" [range] (or m, m)
 // ALLB[.suffix] *= V [range]; hands on after its syntax message.
 int macrocmdallb(const char* line, int pos);
+// ALLM OP V [range]; hands on.
+int macrocmdallm(const char* line, int pos);
 // light[.suffix] *= V or += groups [range]; hands on.
 int macrocmdlight(const char* line, int pos);
 // cam[.suffix] *= V or += groups [range]; hands on.
 int macrocmdcam(const char* line, int pos);
 // b"NAME"[.suffix] *= V, += groups, or b"DEST" = b"A" + b"B" [range]; hands on.
 int macrocmdbone(const char* line, int pos);
+// m"NAME" OP V, or m"DEST" = m"A" + m"B" [range]; hands on.
+int macrocmdmorph(const char* line, int pos);

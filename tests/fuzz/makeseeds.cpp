@@ -384,6 +384,24 @@ void macroseeds(const fs::path& data)
          "b\"center\" = b\"center\" + b\"P\"\nb\"D123456789abcdefg\" = b\"P\" + b\"Q\"\n"
          "b\"center\".rot = b\"center\" +\nb\"center\" = b\"\" + b\"x\"\nb\"center\" = b\"x\" b\"y\"\n"
          "b\"center\" = b\"x\" + m\"y\"\nb\"center\" = b\"x\" + b\n");
+    // mirrorx, reaxis, light, cam, ALLM and m: every suffix and operator, unknown
+    // groups, huge values, division by 0, mixing lines with missing parts.
+    seed(t, "rotation_light_camera.ini",
+         "mirrorx b\"\x8D\xB6\x98\x72\"\nmirrorx ALLB from 0 to 5\nmirrorx allb from 5000 to 5000\nmirrorx light\n"
+         "mirrorx cam to 20\nmirrorx b\"\"\nmirrorx q\nreaxis b\"\x8D\xB6\x98\x72\" <1 0 0> <0 1 0> x2 from 0\n"
+         "reaxis b\"center\" <p 0 0 1> <r 1e38 1e38 0> x-4\nreaxis b\"x\" <1 0 0\nreaxis m\"a\"\nreaxis b\"\" <1 0 0>\n"
+         "light *= 0.5\nlight.rgb *= 2 from 6\nlight.rot *= 3\nlight.xz *= -1\nlight.b *= 1e38\n"
+         "light += 0.1 (Y 90) <1 2 3> (0.1 0.2 0.3 0.9)\nlight.x += 5 (X 30\nlight += (W 1)\nlight = 1\n"
+         "cam *= 2\ncam.va *= 1e30\ncam.va *= -1e30\ncam.pers *= -1\ncam.pers *= 0\ncam.rxyz *= 0.5\n"
+         "cam.dist *= 3\ncam += (X 10)(y 400)(Z -1\ncam.pers += 1\ncam.va += 2147483647\ncam.xz += 5 <1 2>\n"
+         "cam += (0 0 0 1)\ncam /= 2\n");
+    seed(t, "morph_calc.ini",
+         "ALLM *= 0\nALLM = 0.5 from 0 to 4\nALLM == 1\nALLM _= 0.2\nALLM ~= 0.8\nALLM += 1e38\nALLM -= 1e38\n"
+         "ALLM /= 0\nALLM x\nm\"blink\" /= 4\nm\"blink\" = 1 from 9\nm\"\x82\xA0\" *= -1\nm\"q\" = 1\n"
+         "m\"\" = 1\nm\"blink\" ? 1\nm\"\x82\xA0\" = m\"\x82\xA0\" + m\"blink\"\n"
+         "m\"blink\" = m\"\x82\xDC\x82\xCE\x82\xBD\x82\xAB\" + m\"blink\" from 2 to 3\n"
+         "m\"D123456789abcdefg\" = m\"p\" + m\"q\"\nm\"x\" = m\"blink\" +\nm\"x\" = m\"\" + m\"y\"\n"
+         "m\"x\" = m\"y\" m\"z\"\nm\"x\" = m\"y\" + b\"z\"\nm\"x\" = m\"y\" + m\n");
 }
 
 // ---- Dictionaries ----
@@ -521,7 +539,9 @@ std::vector<std::string> macroentries()
                                   "\x81\x40", "\xEF\xBB\xBF", "allbut", "allb", "allm", "showik", "shadow",
                                   "fit", "fitto", "x", ".rot", ".pos", ".xyz", ".xy", ".yz", ".zx", ".xz", ".rx",
                                   ".ry", ".rz", ".x", ".y", ".z", "+", "-", "*=", "+=", "(X", "(Y", "(Z", "(",
-                                  ")", "<", ">", "[", "]", "[R", "[X", "[Y", "[Z", ",", "1e38", "-180"};
+                                  ")", "<", ">", "[", "]", "[R", "[X", "[Y", "[Z", ",", "1e38", "-180", ".rgb", ".r",
+                                  ".g", ".b", ".rxyz", ".pers", ".dist", ".va", "<r", "<p", "_=", "~=", "/=", "-=",
+                                  "1e30"};
     return e;
 }
 

@@ -33,11 +33,11 @@ constexpr plannedrow plannedrows[] = {
     {"inskey", false, true},
     {"ren", false, true},
     {"ALLB", true, true},
-    {"ALLM", true, false},
+    {"ALLM", true, true},
     {"light", true, true},
     {"cam", true, true},
     {"b", true, true},
-    {"m", true, false},
+    {"m", true, true},
 };
 
 TEST(macrodispatch, TableHoldsTheBuiltRowsInOrderWithTheirHandOnFlags)
