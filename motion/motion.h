@@ -104,11 +104,16 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
 int vmdwritepath(const char* outpath, const char* srcpath);
 int vmdwritepathW(const char16_t* outpathW, const char16_t* srcpathW);
 
-// Reads the input fresh (append 0) by path; when that does not open, sets
-// ansipathfailed, prints "Re-opening in UTF-16. " and reads by pathW, and when that
-// does not open either sets widepathfailed and prints "Failed in re-opening in
-// UTF-16. ". *readwide: 0xFF when the UTF-16 read was made. The last read's result.
-int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide);
+// Reads the input (fresh with append 0, else behind the loaded motion) by path; when
+// that does not open, sets ansipathfailed, prints "Re-opening in UTF-16. " and reads by
+// pathW, and when that does not open either sets widepathfailed and prints "Failed in
+// re-opening in UTF-16. ". *readwide: 0xFF when the UTF-16 read was made. The last
+// read's result.
+int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide, std::uint8_t append = 0);
+
+// The start-up of a driver that reads VMD files: the model names and the fixed output
+// name emptied, the default IK bone names written, the motion store empty.
+void startupclear();
 // The sorting-only run of one input: the motion read by vmdreadretry and written in
 // frame order under the first free base + "-sort" name (freeoutputname), by the form
 // of the path that was read, that name in out / outW; "done. " and sortedfilecnt

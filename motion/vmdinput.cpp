@@ -1,20 +1,21 @@
-// Reading an input motion by either form of its path, and the sorting-only run of
-// one input; shared by the drivers that read VMD files.
+// Reading an input motion by either form of its path, the sorting-only run of one
+// input and the start-up clear; shared by the drivers that read VMD files.
 #include <cstdio>
 #include <string>
 
 #include "motion.h"
+#include "options/options.h"
 #include "support/support.h"
 
-int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide)
+int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide, std::uint8_t append)
 {
     *readwide = 0;
-    int rc = vmdreadpath(path, 0);
+    int rc = vmdreadpath(path, append);
     if (rc != -1) return rc;
     ansipathfailed = 0xFF;
     std::printf("Re-opening in UTF-16. \n");
     *readwide = 0xFF;
-    rc = vmdreadpathW(pathW, 0);
+    rc = vmdreadpathW(pathW, append);
     if (rc == -1) {
         widepathfailed = 0xFF;
         std::printf("Failed in re-opening in UTF-16. \n");
@@ -46,4 +47,14 @@ int vmdsortfile(const std::string& path, const std::u16string& pathW, const std:
     std::printf("done. \n");
     sortedfilecnt++;
     return 0;
+}
+
+void startupclear()
+{
+    lastmotionmodelname[0] = '\0';
+    outputmodelname[0] = '\0';
+    FixedOutputFileName[0] = '\0';
+    setdefaultiknames();
+    vmdfreeblockmem();
+    orgnumdat = 0;
 }

@@ -78,5 +78,8 @@ void printusage();
 // Only '-' begins an option argument; an argument beginning with '/' is a path.
 bool isoptionarg(const char* arg);
 // The first pass over arglist 1 .. argcount - 1: options applied and echoed, every
-// other argument test-opened by narrow path and then by UTF-16 path, with its lines.
+// other argument test-opened by narrow path and then by UTF-16 path, with its lines;
+// the indexes of the first and the last file argument recorded (-1 with none).
 void optionfirstpass();
+extern int firstfileindex;
+extern int lastfileindex;

@@ -133,14 +133,21 @@ bool isoptionarg(const char* arg)
     return arg[0] == '-';
 }
 
+int firstfileindex = -1;
+int lastfileindex = -1;
+
 void optionfirstpass()
 {
+    firstfileindex = -1;
+    lastfileindex = -1;
     for (int i = 1; i < argcount; i++) {
         const char* arg = arglist[i];
         if (isoptionarg(arg)) {
             setoption(&arg, 255);
             continue;
         }
+        if (firstfileindex < 0) firstfileindex = i;
+        lastfileindex = i;
         if (rftryopen(arg) == 0) {
             rfclose();
             std::printf(" -- correctly opened in ANSI or UTF-8. \n");

@@ -238,6 +238,8 @@ const opttestitem items[] = {
     OPTTESTITEM(vmdsetupmodelname),
     OPTTESTITEM(vmdsetupmodelnameW),
     OPTTESTITEM(versionstring),
+    OPTTESTITEM(firstfileindex),
+    OPTTESTITEM(lastfileindex),
 };
 
 #undef OPTTESTITEM

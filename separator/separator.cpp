@@ -15,7 +15,6 @@ namespace {
 
 constexpr unsigned startpause = 500;      // ms before the banner
 constexpr int dialogkindvmd = 4;          // the file-open dialog's kind for VMD motions
-constexpr const char* programversion = "1.218100";
 
 // The build's settings for every input file, over any option given before it:
 // Brellow only mixes existing twist keys back, Quistel only learns the twist axes.
@@ -37,23 +36,6 @@ void variantfilestart()
 std::string inputpath;
 std::u16string inputpathW;
 
-void startupclear()
-{
-    lastmotionmodelname[0] = '\0';
-    outputmodelname[0] = '\0';
-    FixedOutputFileName[0] = '\0';
-    setdefaultiknames();
-    vmdfreeblockmem();
-    orgnumdat = 0;
-}
-
-void setprogramfolder(const char* argv0)
-{
-    if (plat_programfolder(argv0, exedir, sizeof exedir, exedirW, sizeof exedirW / sizeof exedirW[0]) == 0) return;
-    std::printf("(Obtaining exe dir failed.) \n");  // the UTF-16 form
-    std::printf("(Obtaining exe dir failed.) \n");  // the narrow form
-}
-
 void resetruncounters()
 {
     writtenfilecnt = 0;
@@ -67,11 +49,11 @@ int separatormain(int argc, char** argv)
     setconsolelang();
     plat_sleep(startpause);
     printbanner(variant.bannerline);
-    std::strcpy(versionstring, programversion);
+    std::strcpy(versionstring, separatorversion);
     startupclear();
 
     fillargtables(argc, argv);
-    setprogramfolder(argc > 0 ? argv[0] : nullptr);
+    setexedirs(argc > 0 ? argv[0] : nullptr);
 
     setoptiondefaults();
     readsetupfiles();

@@ -13,11 +13,6 @@ extern std::string inputpath;
 extern std::u16string inputpathW;
 extern int inputargindex;  // its index in the argument tables
 
-// Empties the names of the last run and puts the motion store into its empty state.
-void startupclear();
-// Sets the program folder exedir / exedirW from the running executable; each form
-// that cannot be found prints "(Obtaining exe dir failed.) " and stays empty.
-void setprogramfolder(const char* argv0);
 // The run's counters and result, zeroed once after the first pass.
 void resetruncounters();
 // The run reports' sums and display names, zeroed with the run counters.

@@ -1,4 +1,5 @@
-// The console-language flags and the banner lines every driver prints the same way.
+// The console-language flags, the banner lines and the program folder, which every
+// driver sets the same way.
 #include <cstdio>
 #include <cstring>
 
@@ -69,4 +70,11 @@ void printbanner(const char* programline)
     char line[4 * sysfieldsize];
     bannersysline(line, sizeof line, known ? sysname : nullptr, release, machine);
     std::printf("%s", line);
+}
+
+void setexedirs(const char* argv0)
+{
+    if (plat_programfolder(argv0, exedir, sizeof exedir, exedirW, sizeof exedirW / sizeof exedirW[0]) == 0) return;
+    std::printf("(Obtaining exe dir failed.) \n");  // the UTF-16 form
+    std::printf("(Obtaining exe dir failed.) \n");  // the narrow form
 }

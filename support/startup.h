@@ -25,6 +25,14 @@ const char* consolelangtext();
 // Cut to cap - 1 bytes; returns the length.
 int bannersysline(char* out, std::size_t cap, const char* sysname, const char* release, const char* machine);
 
+// The version of the separator and of the programs that share its start-up, in the
+// run state's versionstring and under Ver= of the files it writes.
+constexpr const char* separatorversion = "1.218100";
+
+// Sets the program folder exedir / exedirW from the running executable; each form
+// that cannot be found prints "(Obtaining exe dir failed.) " and stays empty.
+void setexedirs(const char* argv0);
+
 // Prints the three banner lines: programline, two blanks and the notice; the
 // full-capture line; the system line of the running system.
 void printbanner(const char* programline);
