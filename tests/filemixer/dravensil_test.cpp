@@ -124,15 +124,13 @@ std::string cameraof() { return std::string(TESTDATA) + "/wavefile/wavefile_came
 std::string physicsof() { return std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_yyb10th.vmd"; }
 std::string seedof(const std::string& name) { return std::string(TESTDATA) + "/../fuzz/seeds/fuzz_vmdread/" + name; }
 
-// The files of the scratch folder and of its in/ folder.
+// Every file under the scratch folder, by its path there.
 std::vector<std::string> listing(const progscratch& s)
 {
     std::vector<std::string> out;
-    for (const char* dir : {"", "in"}) {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(s.path(dir), ec))
-            if (!e.is_directory()) out.push_back((dir[0] != '\0' ? std::string(dir) + "/" : "") + e.path().filename().string());
-    }
+    std::error_code ec;
+    for (const auto& e : fs::recursive_directory_iterator(s.dir(), ec))
+        if (!e.is_directory()) out.push_back(fs::relative(e.path(), s.dir()).string());
     return sorted(out);
 }
 
@@ -153,6 +151,7 @@ TEST(Dravensil, ChoosesNameModelHeaderAndTrailer)
         int bones;
         std::vector<std::string> outlines;  // in this order
         bool box;                           // the final box on stderr
+        std::vector<std::string> dirs = {};  // folders made first
     };
     const std::string mixed2 = " Total 2 files were mixed. ";
     // The reader takes a header name as empty when its only NUL is the first byte.
@@ -194,11 +193,19 @@ TEST(Dravensil, ChoosesNameModelHeaderAndTrailer)
         {"-mix and -mix(1) taken",
          {{"in/a.vmd", motion(2, "ma")}, {"in/a-mix.vmd", "old"}, {"in/a-mix(1).vmd", "old"}},
          {"in/a.vmd"}, 0, "in/a-mix(2).vmd", "ma", std::string(4, '\0'), "", 2, {" a-mix(2).vmd was output. "}, true},
+        {"a folder at the -mix name", {{"in/a.vmd", motion(2, "ma")}}, {"in/a.vmd"}, 0, "in/a-mix(1).vmd", "ma",
+         std::string(4, '\0'), "", 2, {" a-mix(1).vmd was output. "}, true, {"in/a-mix.vmd"}},
+        {"a dot in a folder name, none in the file name", {{"in/v1.2/take", motion(2, "mt")}}, {"in/v1.2/take"}, 0,
+         "in/v1.2/take-mix.vmd", "mt", std::string(4, '\0'), "", 2, {" take-mix.vmd was output. "}, true},
+        {"the fixed name is the last input",
+         {{"in/x.vmd", motion(5, "mx")}, {"a.vmd", motion(3, "ma", "AAAA", "ta")}},
+         {"-FNFIX=a", "in/x.vmd", "a.vmd"}, 0, "a.vmd", "mx", "AAAA", "ta", 8, {" a.vmd was output. "}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         progscratch s("dravensil");
         for (const auto& [path, bytes] : r.files) s.write(path, bytes);
+        for (const std::string& dir : r.dirs) fs::create_directories(s.path(dir));
         std::vector<std::string> before = listing(s);
         const progrun run = s.run(r.args);
         EXPECT_EQ(run.status, r.status);
@@ -210,7 +217,8 @@ TEST(Dravensil, ChoosesNameModelHeaderAndTrailer)
         }
 
         std::vector<std::string> after = listing(s);
-        if (!r.output.empty()) before.push_back(r.output);
+        if (!r.output.empty() && std::find(before.begin(), before.end(), r.output) == before.end())
+            before.push_back(r.output);
         EXPECT_EQ(after, sorted(before));  // nothing else written, no temporary left
         if (r.output.empty()) continue;
         const std::string out = s.read(r.output);
