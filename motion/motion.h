@@ -22,6 +22,10 @@ int vmdreadpathW(const char16_t* path, std::uint8_t append);
 // at least this many. 640,000; only tests make it smaller, so that small inputs
 // exercise the growth of the block memory.
 extern std::int32_t vmdfreshroom;
+// The most keys a fresh load allocates, 2,560,000; only tests make it smaller, so that a
+// count field that claims far more keys than the file holds costs no huge block memory
+// (the reading grows it when the keys are really there).
+extern std::int32_t vmdfreshlimit;
 
 // Replaces the block memory by an empty one of n keys: 0, or -1 with none
 // allocated; *bytes gets the size asked for.

@@ -35,6 +35,7 @@ std::int32_t cnvlightcount = 0;
 std::int32_t cnvselfshadowcount = 0;
 std::int32_t cnvshowikcount = 0;
 std::int32_t vmdfreshroom = 640000;
+std::int32_t vmdfreshlimit = 2560000;
 
 int vmdfreeblockmem()
 {

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr std::int64_t freshcapacitylimit = 2560000;
 constexpr std::int32_t twistnoframe = 999999;
 
 bool level(int lo, int hi)
@@ -457,7 +456,7 @@ int readsections()
 std::int32_t freshcapacity(std::int32_t n)
 {
     std::int64_t keys = 2 * static_cast<std::int64_t>(n < 0 ? 0 : n) + vmdfreshroom;
-    return static_cast<std::int32_t>(keys < freshcapacitylimit ? keys : freshcapacitylimit);
+    return static_cast<std::int32_t>(keys < vmdfreshlimit ? keys : vmdfreshlimit);
 }
 
 }  // namespace

@@ -80,22 +80,29 @@ void fuzzquiet()
     close(fd);
 }
 
-// AddressSanitizer's defaults for the targets: its shadow memory may use huge
-// pages. A fresh load at the programs' sizing (one input in 64) allocates block
-// memory for at least 640,000 keys, and marking the shadow of that block page by
-// page on every allocation and free costs more than all else an input does.
+// AddressSanitizer's defaults for the targets (ASAN_OPTIONS still overrides them).
+// The readers print a line for every odd curve byte, to /dev/null here: checking each
+// printf's arguments cost about a fifth of a run. A freed block memory is at most a
+// few hundred kilobytes except at the programs' sizing, so a 16 MB quarantine still
+// holds the frees of many inputs while a run keeps to about half the memory.
 extern "C" const char* __asan_default_options()
 {
-    return "no_huge_pages_for_shadow=0";
+    return "check_printf=0:quarantine_size_mb=16";
 }
 
 void fuzzsizing(const std::uint8_t* data, std::size_t size)
 {
     constexpr std::int32_t programroom = 640000;
+    constexpr std::int32_t programlimit = 2560000;
     constexpr std::int32_t smallroom = 16;
+    // Below the allocator's large-block size under AddressSanitizer (128 KB). An input
+    // of the fuzzers' longest length (64 KB) holds at most 590 bone keys; more grow it.
+    constexpr std::int32_t smalllimit = 1024;
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (std::size_t k = 0; k < size; k++) h = (h ^ data[k]) * 16777619u;
-    vmdfreshroom = h % 64 == 0 ? programroom : smallroom;
+    const bool programsizing = h % 64 == 0;
+    vmdfreshroom = programsizing ? programroom : smallroom;
+    vmdfreshlimit = programsizing ? programlimit : smalllimit;
 }
 
 void fuzzcheck(bool ok, const char* what)

@@ -18,9 +18,10 @@ void fuzzwritefile(const std::string& path, const std::uint8_t* data, std::size_
 // Sends stdout to /dev/null for the rest of the process (the readers print their
 // progress there), unless the environment variable FUZZ_VERBOSE is set.
 void fuzzquiet();
-// Sets the room of a fresh load for one input: the programs' 640,000 keys for one
-// input in 64 (chosen by the input's bytes), otherwise a few keys, so that a load
-// costs what the input holds and the block memory's growth is reached.
+// Sets the sizing of a fresh load for one input: the programs' room of 640,000 keys
+// and limit of 2,560,000 for one input in 64 (chosen by the input's bytes), otherwise
+// a few keys of room and at most 1,024 keys, so that a load costs what the input
+// holds, whatever its count field claims, and the block memory's growth is reached.
 void fuzzsizing(const std::uint8_t* data, std::size_t size);
 // Aborts with what on stderr when ok is false: the fuzzer reports it as a crash.
 void fuzzcheck(bool ok, const char* what);

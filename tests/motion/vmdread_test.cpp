@@ -423,6 +423,27 @@ TEST_F(MotionTest, CapacityOfAFreshLoad)
     }
 }
 
+// A lowered limit, as the fuzz targets set it: a count field that claims far more
+// keys costs no more memory, and keys that are really there grow the block memory.
+TEST_F(MotionTest, SmallLimitGrowsTheBlockMemoryOnAFreshLoad)
+{
+    vmdfreshroom = 4;
+    vmdfreshlimit = 8;
+    vmdbuild::file claim;
+    claim.bonecount = 2000000000;
+    claim.sections = 0;
+    EXPECT_EQ(load(claim), 0);
+    EXPECT_EQ(maxalloc, 8);
+    vmdbuild::file f;
+    for (int k = 0; k < 20; k++) f.bones.push_back(bone{"b", k});
+    ASSERT_EQ(load(f), 0);
+    EXPECT_EQ(numdat, 20);
+    EXPECT_GE(maxalloc, 21);
+    for (int k = 0; k < 20; k++) EXPECT_EQ(vmddat[k].frame, k);
+    vmdfreshroom = 640000;
+    vmdfreshlimit = 2560000;
+}
+
 TEST_F(MotionTest, SmallRoomGrowsTheBlockMemoryOnAppend)
 {
     vmdfreshroom = 4;  // what the fuzz targets use for most inputs
