@@ -80,6 +80,26 @@ TEST(vmdsort, EqualFramesFollowTheStepByStepPartition)
     }
 }
 
+// Longer ranges, also ones that do not start at 0, and the keys around a range
+// untouched: the same order of equal frames as the step-by-step partition.
+TEST(vmdsort, LongRangesFollowTheStepByStepPartition)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 300; round++) {
+        const int n = 60 + static_cast<int>(random() % 600);
+        const int spread = 1 + static_cast<int>(random() % 40);
+        std::vector<std::int32_t> frames(static_cast<std::size_t>(n));
+        for (std::int32_t& f : frames) f = static_cast<std::int32_t>(random() % static_cast<unsigned>(spread));
+        const int istart = static_cast<int>(random() % 8);
+        const int iend = n - 1 - static_cast<int>(random() % 8);
+        std::vector<morphkey> keys = morphs(frames);
+        std::vector<morphkey> expected = keys;
+        plainsort(expected, istart, iend);
+        vmdsortmorphs(keys.data(), istart, iend);
+        ASSERT_EQ(order(keys), order(expected)) << round;
+    }
+}
+
 TEST(vmdsort, EqualFramesComeOutInThePartitionsOrder)
 {
     struct Row {
