@@ -220,7 +220,6 @@ TEST_F(LightCam, MirrorAllBonesExchangesLeftAndRightWhereTheNameBeginsWithThem)
     ik.count = 2;
     std::memcpy(ik.entries[0].name, "左足ＩＫ"_sj, std::strlen("左足ＩＫ"_sj));
     std::memcpy(ik.entries[1].name, "右つま先ＩＫ"_sj, std::strlen("右つま先ＩＫ"_sj));
-    std::memcpy(ik.entries[2].name, "左", 0);
     std::memcpy(ik.entries[2].name, "左足"_sj, 4);  // an unused slot stays as it is
     showikdat[numshowikdat++] = ik;
     EXPECT_EQ(runline("mirrorx ALLB"), " mirrorXALLB \n    => 4 bone keys mirrored. (=> 4) \n");
