@@ -24,11 +24,25 @@ void removescratch()
 const std::string& scratch()
 {
     if (scratchdir.empty()) {
+        // Every input writes and reads back a scratch file: a folder in memory
+        // (/dev/shm) spares each one the disk's open, write and rename costs. TMPDIR,
+        // when set, chooses; without /dev/shm the folder falls back to /tmp.
         const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mmdfuzz.XXXXXX";
-        std::vector<char> buf(tmpl.begin(), tmpl.end());
-        buf.push_back('\0');
-        fuzzcheck(mkdtemp(buf.data()) != nullptr, "cannot make the scratch folder");
+        std::vector<std::string> bases;
+        if (tmp != nullptr && *tmp != '\0') bases.push_back(tmp);
+        bases.insert(bases.end(), {"/dev/shm", "/tmp"});
+        std::vector<char> buf;
+        bool made = false;
+        for (const std::string& base : bases) {
+            const std::string tmpl = base + "/mmdfuzz.XXXXXX";
+            buf.assign(tmpl.begin(), tmpl.end());
+            buf.push_back('\0');
+            if (mkdtemp(buf.data()) != nullptr) {
+                made = true;
+                break;
+            }
+        }
+        fuzzcheck(made, "cannot make the scratch folder");
         scratchdir = buf.data();
         std::atexit(removescratch);
     }
