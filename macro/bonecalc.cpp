@@ -52,11 +52,6 @@ constexpr std::array bonesuffixes = {
 // the quaternion (bit 8 when closed).
 constexpr macrogroupform boneaddform = {0xFF, 0xFF, 0, 0, posbits, rotbit, 0, "> "};
 
-bool isbonemark(char c)
-{
-    return c == 'b' || c == 'B';
-}
-
 // name null: every bone.
 bool selected(const bonekey& key, const char* name, std::int32_t from, std::int32_t to)
 {
@@ -112,18 +107,11 @@ int multiplyform(const char* line, int pos, const char* name, std::uint16_t mask
 // line is done.
 int addform(const char* line, int pos, const char* name, std::uint16_t mask, bool suffixgiven)
 {
-    std::printf("%c%c ", line[pos], line[pos + 1]);
     macrogroups g;
     g.mask = suffixgiven ? mask : 0;
-    int unknown = -1;
-    pos = macrogetgroups(line, macroskipblanks(line, pos + 2), boneaddform, &g, &unknown);
-    if (unknown >= 0) {
-        macrosyntaxmsg("Syntax: b%s \n", line + unknown);
-        return macrolinedone;
-    }
     std::int32_t from = 0;
     std::int32_t to = 0;
-    macroendrange(line, pos, &from, &to);
+    if (macroreadaddform(line, pos, boneaddform, &g, "Syntax: b%s \n", &from, &to) == macrolinedone) return macrolinedone;
 
     const quat conj = {-g.rot.x, -g.rot.y, -g.rot.z, g.rot.w};
     std::int32_t n = 0;
@@ -160,7 +148,7 @@ int addform(const char* line, int pos, const char* name, std::uint16_t mask, boo
 // At pos: "=" and blanks, then b or B.
 bool ismixing(const char* line, int pos)
 {
-    return line[pos] == '=' && isbonemark(line[macroskipblanks(line, pos + 1)]);
+    return line[pos] == '=' && macroisbonemark(line[macroskipblanks(line, pos + 1)]);
 }
 
 // Operand keys found over all frames, in frame order; false when the track had no
@@ -210,26 +198,6 @@ bool buildmix(const char* dest, bool whole)
     return true;
 }
 
-// A line the mixing form cannot read ends after its echo so far, with the echo's
-// own line end.
-int endsilently()
-{
-    std::printf("\n");
-    return macrolinedone;
-}
-
-// b and a name token at pos, echoed " b\"%s\" "; macrolinedone when a piece is
-// missing, the token is empty or cannot be read.
-int readoperand(const char* line, int pos, char* name)
-{
-    if (!isbonemark(line[pos])) return endsilently();
-    pos = macrogetmarkedname(name, line, pos);
-    if (pos == macrolinedone) return macrolinedone;
-    if (name[0] == '\0') return endsilently();
-    std::printf(" b\"%s\" ", name);
-    return pos;
-}
-
 // b"DEST" = b"A" + b"B": DEST's keys in the range become the composite of A and B,
 // found over all frames. The line is done.
 int mixingform(const char* line, int pos, const char* dest, bool suffixgiven)
@@ -238,16 +206,9 @@ int mixingform(const char* line, int pos, const char* dest, bool suffixgiven)
     if (suffixgiven) std::printf("\n  WARN: .rot .xyz .x .y .z are not supported in bone mixing command. Ignored. \n");
     char first[macrotokensize];
     char second[macrotokensize];
-    pos = readoperand(line, macroskipblanks(line, pos + 1), first);
-    if (pos == macrolinedone) return macrolinedone;
-    pos = macroskipblanks(line, pos);
-    if (line[pos] != '+') return endsilently();
-    std::printf("%c ", line[pos]);
-    pos = readoperand(line, macroskipblanks(line, pos + 1), second);
-    if (pos == macrolinedone) return macrolinedone;
     std::int32_t from = 0;
     std::int32_t to = 0;
-    macroendrange(line, pos, &from, &to);
+    if (macroreadmixoperands(line, pos + 1, 'b', first, second, &from, &to) == macrolinedone) return macrolinedone;
 
     if (numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
     const bool wholea = findoperand(&BoneMixA, first);

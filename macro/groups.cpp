@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "macrocalc.h"
+#include "macrodispatch.h"
+#include "macrokeys.h"
 #include "macrosyntax.h"
 #include "support/support.h"
 #include "toolkit/toolkit.h"
@@ -216,6 +218,54 @@ int macroendrange(const char* line, int pos, std::int32_t* from, std::int32_t* t
     return pos;
 }
 
+bool macroisbonemark(char c)
+{
+    return c == 'b' || c == 'B';
+}
+
+bool macroismorphmark(char c)
+{
+    return c == 'm' || c == 'M';
+}
+
+namespace {
+
+// A mixing line that cannot be read ends after its echo so far, with the echo's own
+// line end.
+int endmixecho()
+{
+    std::printf("\n");
+    return macrolinedone;
+}
+
+// The kind's mark and a name token at pos, echoed " k\"%s\" "; macrolinedone when
+// the mark is missing, the token is empty or cannot be read.
+int readmixoperand(const char* line, int pos, char kind, char* name)
+{
+    const bool marked = kind == 'b' ? macroisbonemark(line[pos]) : macroismorphmark(line[pos]);
+    if (!marked) return endmixecho();
+    pos = macrogetmarkedname(name, line, pos);
+    if (pos == macrolinedone) return macrolinedone;
+    if (name[0] == '\0') return endmixecho();
+    std::printf(" %c\"%s\" ", kind, name);
+    return pos;
+}
+
+}  // namespace
+
+int macroreadmixoperands(const char* line, int pos, char kind, char* first, char* second, std::int32_t* from,
+                         std::int32_t* to)
+{
+    pos = readmixoperand(line, macroskipblanks(line, pos), kind, first);
+    if (pos == macrolinedone) return macrolinedone;
+    pos = macroskipblanks(line, pos);
+    if (line[pos] != '+') return endmixecho();
+    std::printf("%c ", line[pos]);
+    pos = readmixoperand(line, macroskipblanks(line, pos + 1), kind, second);
+    if (pos == macrolinedone) return macrolinedone;
+    return macroendrange(line, pos, from, to);
+}
+
 void macroechokeys(std::int32_t n, const char* what)
 {
     std::printf(n == 1 ? "    => %d %s key " : "    => %d %s keys ", static_cast<int>(n), what);
@@ -235,4 +285,17 @@ int macrogetgroups(const char* line, int pos, const macrogroupform& form, macrog
             return pos;
         }
     }
+}
+
+int macroreadaddform(const char* line, int pos, const macrogroupform& form, macrogroups* g, const char* syntax,
+                     std::int32_t* from, std::int32_t* to)
+{
+    std::printf("%c%c ", line[pos], line[pos + 1]);
+    int unknown = -1;
+    pos = macrogetgroups(line, macroskipblanks(line, pos + 2), form, g, &unknown);
+    if (unknown >= 0) {
+        macrosyntaxmsg(syntax, line + unknown);
+        return macrolinedone;
+    }
+    return macroendrange(line, pos, from, to);
 }

@@ -16,16 +16,6 @@ namespace {
 // the closing brackets select nothing.
 constexpr macrogroupform inskeyform = {0, 0xFF, 0xFF, 0, 0, 0, 0, ">"};
 
-bool isbonemark(char c)
-{
-    return c == 'b' || c == 'B';
-}
-
-bool ismorphmark(char c)
-{
-    return c == 'm' || c == 'M';
-}
-
 // "to" and a frame after the groups or the weight; 0 without it.
 int readframe(const char* line, int pos, std::int32_t* frame, const char* echo)
 {
@@ -247,8 +237,8 @@ void listmorphs(const char* name, std::int32_t from, std::int32_t to)
 int macrocmdinskey(const char* line, int pos)
 {
     pos = macroskipblanks(line, pos + static_cast<int>(std::strlen("inskey")));
-    const bool bone = isbonemark(line[pos]);
-    if (!bone && !ismorphmark(line[pos])) {
+    const bool bone = macroisbonemark(line[pos]);
+    if (!bone && !macroismorphmark(line[pos])) {
         macrosyntaxmsg("Syntax: inskey %s \n", line + pos);
         return macrolinedone;
     }
@@ -311,15 +301,15 @@ int macrocmdtype(const char* line, int pos)
         pos = macroskipblanks(line, pos + 4);
         std::printf(bones ? " type ALLB " : " type ALLM ");
     } else {
-        bones = isbonemark(line[pos]);
-        if (!bones && !ismorphmark(line[pos])) {
+        bones = macroisbonemark(line[pos]);
+        if (!bones && !macroismorphmark(line[pos])) {
             macrosyntaxmsg("Syntax: type %s \n", line + pos);
             return macrolinedone;
         }
         pos = macrogetmarkedname(name, line, pos);
         if (pos == macrolinedone) return macrolinedone;
         // After an empty bone name a morph letter directly behind it starts the morph form.
-        if (name[0] == '\0' && bones && ismorphmark(line[pos])) {
+        if (name[0] == '\0' && bones && macroismorphmark(line[pos])) {
             bones = false;
             pos = macrogetmarkedname(name, line, pos);
             if (pos == macrolinedone) return macrolinedone;

@@ -106,18 +106,11 @@ int lightmultiply(const char* line, int pos, std::uint16_t mask)
 
 int lightadd(const char* line, int pos, std::uint16_t mask)
 {
-    std::printf("%c%c ", line[pos], line[pos + 1]);
     macrogroups g;
     g.mask = mask;
-    int unknown = -1;
-    pos = macrogetgroups(line, macroskipblanks(line, pos + 2), lightaddform, &g, &unknown);
-    if (unknown >= 0) {
-        macrosyntaxmsg("Syntax: light%s \n", line + unknown);
-        return macrolinedone;
-    }
     std::int32_t from = 0;
     std::int32_t to = 0;
-    macroendrange(line, pos, &from, &to);
+    if (macroreadaddform(line, pos, lightaddform, &g, "Syntax: light%s \n", &from, &to) == macrolinedone) return macrolinedone;
     const float s = g.scalar;
     std::int32_t n = 0;
     for (std::int32_t i = 0; i < numlightdat; i++) {
@@ -190,18 +183,11 @@ int cammultiply(const char* line, int pos, std::uint16_t mask)
 
 int camadd(const char* line, int pos, std::uint16_t mask)
 {
-    std::printf("%c%c ", line[pos], line[pos + 1]);
     macrogroups g;
     g.mask = mask;
-    int unknown = -1;
-    pos = macrogetgroups(line, macroskipblanks(line, pos + 2), camaddform, &g, &unknown);
-    if (unknown >= 0) {
-        macrosyntaxmsg("Syntax: cam%s \n", line + unknown);
-        return macrolinedone;
-    }
     std::int32_t from = 0;
     std::int32_t to = 0;
-    macroendrange(line, pos, &from, &to);
+    if (macroreadaddform(line, pos, camaddform, &g, "Syntax: cam%s \n", &from, &to) == macrolinedone) return macrolinedone;
     const float s = g.scalar;
     const int poscoord = firstbit(g.mask, 1);
     const int rotcoord = firstbit(g.mask, 0x10);

@@ -28,6 +28,17 @@ int macrogetopvalue(const char* line, int pos, float* value);
 // Blanks, the range words (from -1 and to 999999 unless given) and "\n".
 int macroendrange(const char* line, int pos, std::int32_t* from, std::int32_t* to);
 
+// The letters that mark a bone (b, B) and a morph (m, M) name token.
+bool macroisbonemark(char c);
+bool macroismorphmark(char c);
+
+// The two operands and the range of a mixing line, after its '=' at pos: echoed
+// " k\"A\" ", "+ ", " k\"B\" " and the range words (k is kind, 'b' or 'm'). The
+// position after the range; macrolinedone when a piece is missing or unreadable, the
+// echo then ended with its line end.
+int macroreadmixoperands(const char* line, int pos, char kind, char* first, char* second, std::int32_t* from,
+                         std::int32_t* to);
+
 // "    => %d <what> key " for one, "    => %d <what> keys " otherwise.
 void macroechokeys(std::int32_t n, const char* what);
 
@@ -60,6 +71,12 @@ struct macrogroups {
 // '(' or '[' that opens none of the form's groups stops the list: *unknown gets its
 // position (else -1), so the caller can refuse the line instead of looping on it.
 int macrogetgroups(const char* line, int pos, const macrogroupform& form, macrogroups* g, int* unknown);
+
+// The "+=" form's operator at pos and its groups (g->mask as the caller set it), then
+// the range words. The position after the range; macrolinedone after the syntax line
+// (syntax with the rest of the line from the unknown group) when a group is unknown.
+int macroreadaddform(const char* line, int pos, const macrogroupform& form, macrogroups* g, const char* syntax,
+                     std::int32_t* from, std::int32_t* to);
 
 // src's angle about the unit direction of r (measured on src brought to w >= 0),
 // times scale and held within +-3.1415927, as a turn about the unit direction of p;

@@ -30,11 +30,6 @@ void resetmixbuffers()
     return true;
 }();
 
-bool ismorphmark(char c)
-{
-    return c == 'm' || c == 'M';
-}
-
 void cannotinsert(const char* head, int f, const morphkey* buf, int i)
 {
     std::printf("%sCannot insert [%d] frame between [%d](blk%d)-[%d](blk%d). \n", head, f,
@@ -133,25 +128,7 @@ int operatorform(const char* line, int pos, const morphop& op, const char* name)
 // At pos: "=" and blanks, then m or M.
 bool ismixing(const char* line, int pos)
 {
-    return line[pos] == '=' && ismorphmark(line[macroskipblanks(line, pos + 1)]);
-}
-
-int endsilently()
-{
-    std::printf("\n");
-    return macrolinedone;
-}
-
-// m and a name token at pos, echoed " m\"%s\" "; macrolinedone when a piece is
-// missing, the token is empty or cannot be read.
-int readoperand(const char* line, int pos, char* name)
-{
-    if (!ismorphmark(line[pos])) return endsilently();
-    pos = macrogetmarkedname(name, line, pos);
-    if (pos == macrolinedone) return macrolinedone;
-    if (name[0] == '\0') return endsilently();
-    std::printf(" m\"%s\" ", name);
-    return pos;
+    return line[pos] == '=' && macroismorphmark(line[macroskipblanks(line, pos + 1)]);
 }
 
 // Operand keys over all frames, in frame order; false when the buffer had no room
@@ -204,16 +181,9 @@ int mixingform(const char* line, int pos, const char* dest)
     std::printf("%c ", line[pos]);
     char first[macrotokensize];
     char second[macrotokensize];
-    pos = readoperand(line, macroskipblanks(line, pos + 1), first);
-    if (pos == macrolinedone) return macrolinedone;
-    pos = macroskipblanks(line, pos);
-    if (line[pos] != '+') return endsilently();
-    std::printf("%c ", line[pos]);
-    pos = readoperand(line, macroskipblanks(line, pos + 1), second);
-    if (pos == macrolinedone) return macrolinedone;
     std::int32_t from = 0;
     std::int32_t to = 0;
-    macroendrange(line, pos, &from, &to);
+    if (macroreadmixoperands(line, pos + 1, 'm', first, second, &from, &to) == macrolinedone) return macrolinedone;
 
     if (nummorphdat > 0) vmdsortmorphs(morphdat, 0, nummorphdat - 1);
     const bool wholea = findoperand(&MorphMixA, first);
