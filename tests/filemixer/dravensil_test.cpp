@@ -22,28 +22,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t headerbytes = 30;
 constexpr std::size_t modelbytes = 20;
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t e = text.find('\n', at);
-        if (e == std::string::npos) e = text.size();
-        out.push_back(text.substr(at, e - at));
-        at = e + 1;
-    }
-    return out;
-}
-
-// Whether the lines hold these in this order, each a whole line.
-bool inorder(const std::vector<std::string>& all, const std::vector<std::string>& want)
-{
-    std::size_t k = 0;
-    for (const std::string& l : all)
-        if (k < want.size() && l == want[k]) k++;
-    return k == want.size();
-}
-
 int occurrences(const std::string& text, const std::string& what)
 {
     int n = 0;

@@ -93,19 +93,6 @@ std::vector<std::int32_t> framesof(const vmdrecords& v, const std::string& name)
 
 // ---- Console lines ----
 
-std::vector<std::string> lines(const std::string& text)
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t e = text.find('\n', at);
-        if (e == std::string::npos) e = text.size();
-        out.push_back(text.substr(at, e - at));
-        at = e + 1;
-    }
-    return out;
-}
-
 // Whether the text holds these whole lines in this order.
 testing::AssertionResult inorder(const std::string& text, const std::vector<std::string>& want)
 {

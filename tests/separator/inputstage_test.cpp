@@ -21,29 +21,6 @@ namespace fs = std::filesystem;
 constexpr std::size_t headbytes = 30 + 20;  // signature and model name
 constexpr std::size_t bonerecord = 111;
 
-// The lines of a text, each without its line end.
-std::vector<std::string> lines(const std::string& text, const std::string& end = "\n")
-{
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < text.size()) {
-        std::size_t e = text.find(end, at);
-        if (e == std::string::npos) e = text.size();
-        out.push_back(text.substr(at, e - at));
-        at = e + end.size();
-    }
-    return out;
-}
-
-// Whether the lines hold these in this order, each a whole line.
-bool inorder(const std::vector<std::string>& all, const std::vector<std::string>& want)
-{
-    std::size_t k = 0;
-    for (const std::string& l : all)
-        if (k < want.size() && l == want[k]) k++;
-    return k == want.size();
-}
-
 int occurrences(const std::string& text, const std::string& what)
 {
     int n = 0;

@@ -156,3 +156,26 @@ private:
     std::string folder;   // the scratch folder holding the copy
     std::string capture;  // a second folder for the captured output, outside the program's sight
 };
+
+// The text cut at each end (a line end by default), without the ends.
+inline std::vector<std::string> lines(const std::string& text, const std::string& end = "\n")
+{
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t e = text.find(end, at);
+        if (e == std::string::npos) e = text.size();
+        out.push_back(text.substr(at, e - at));
+        at = e + end.size();
+    }
+    return out;
+}
+
+// Whether the lines hold these in this order, each a whole line.
+inline bool inorder(const std::vector<std::string>& all, const std::vector<std::string>& want)
+{
+    std::size_t k = 0;
+    for (const std::string& l : all)
+        if (k < want.size() && l == want[k]) k++;
+    return k == want.size();
+}
