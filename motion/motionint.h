@@ -8,8 +8,28 @@
 
 #include "motion.h"
 
+// A function whose branches a coverage-guided fuzzer learns nothing from, but that runs
+// for every key of every input, is left out of clang's sanitizer coverage; other
+// compilers have no such coverage and ignore this.
+#if defined(__clang__)
+#define NOCOVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define NOCOVERAGE
+#endif
+
 // Prints a line for every byte of interpolation rows 1-3 that does not repeat row 0.
-void checkinterp(const std::uint8_t* bz);
+// Its branches only choose the lines, and most keys of a fuzzed motion have damaged curves.
+NOCOVERAGE void checkinterp(const std::uint8_t* bz);
+
+// The bytes after the last section as "%02X " would print them, 16 to a line; a line
+// is written when full and by finish().
+struct hexdump {
+    char line[16 * 3 + 1];
+    int n = 0;
+    long total = 0;
+    void add(int c);
+    void finish();
+};
 
 // Every name the tracks accept (bone names, the full-width upper-body forms, the IK
 // option names as they stand now), mapped to the tracks taking it, in the order given.

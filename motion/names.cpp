@@ -6,6 +6,8 @@
 #include "options/options.h"
 
 // The interpolation rows 1-3 must repeat row 0 shifted; differences are reported.
+// A key of a damaged motion can differ in 40 bytes: its lines are put together and
+// written at once, the usual form without printf's formatting.
 void checkinterp(const std::uint8_t* bz)
 {
     static constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
@@ -14,17 +16,47 @@ void checkinterp(const std::uint8_t* bz)
     for (int p = 0; p < 16; p++) ref[p] = bz[p];
     ref[2] = bz[32];
     ref[3] = bz[33];
+    char out[2048];  // at most 3 lines of 30 bytes and 37 of 15
+    std::size_t n = 0;
     for (int r = 1; r <= 3; r++) {
         if (std::memcmp(bz + 16 * r, ref + r, static_cast<std::size_t>(16 - r)) == 0) continue;  // the usual case
         for (int j = 0; j + r <= 15; j++) {
             int b = 16 * r + j;
             if (bz[b] == ref[j + r]) continue;
-            if (b <= 18)
-                std::printf("  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b], refnames[j + r], ref[j + r]);
-            else
-                std::printf("  bz[%d]!=%s \n", b, refnames[j + r]);
+            if (b <= 18) {
+                int len = std::snprintf(out + n, sizeof out - n, "  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b],
+                                        refnames[j + r], ref[j + r]);
+                if (len > 0) n += static_cast<std::size_t>(len);
+                continue;
+            }
+            char line[] = "  bz[00]!=Xxx \n";  // "  bz[%d]!=%s \n" for b from 19 on
+            line[5] = static_cast<char>('0' + b / 10);
+            line[6] = static_cast<char>('0' + b % 10);
+            std::memcpy(line + 10, refnames[j + r], 3);
+            std::memcpy(out + n, line, sizeof line - 1);
+            n += sizeof line - 1;
         }
     }
+    if (n > 0) std::fwrite(out, 1, n, stdout);
+}
+
+void hexdump::add(int c)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    line[n++] = digits[(c >> 4) & 15];
+    line[n++] = digits[c & 15];
+    line[n++] = ' ';
+    if (++total % 16 == 0) {
+        line[n++] = '\n';
+        std::fwrite(line, 1, n, stdout);
+        n = 0;
+    }
+}
+
+void hexdump::finish()
+{
+    if (n > 0) std::fwrite(line, 1, n, stdout);
+    n = 0;
 }
 
 tracknames tracknamemap(const std::vector<int>& order)

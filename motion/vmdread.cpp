@@ -356,13 +356,13 @@ void readtrailer()
     int c = rfgetbyte();
     if (c < 0) return;
     if (level(1)) std::printf("Unrecognized data bytes found. \n");
-    long total = 0;
+    hexdump dump;
     for (; c >= 0; c = rfgetbyte()) {
-        std::printf("%02X ", static_cast<unsigned>(c));
-        if (++total % 16 == 0) std::printf("\n");
+        dump.add(c);
     }
+    dump.finish();
     if (level(2)) std::printf("\n");
-    if (level(1)) std::printf("Unrecognized block: Total %ld bytes.\n", total);
+    if (level(1)) std::printf("Unrecognized block: Total %ld bytes.\n", dump.total);
 }
 
 // The sections after the bone section; the load's result.

@@ -389,14 +389,14 @@ void copytrailer()
     int c = srcbyte();
     if (c < 0) return;
     if (level(1)) std::printf("Unrecognized data bytes found. \n");
-    long total = 0;
+    hexdump dump;
     for (; c >= 0; c = srcbyte()) {
         wfputbyte(c);
-        std::printf("%02X ", static_cast<unsigned>(c));
-        if (++total % 16 == 0) std::printf("\n");
+        dump.add(c);
     }
+    dump.finish();
     if (level(2)) std::printf("\n");
-    if (level(1)) std::printf("Unrecognized block: Total %ld bytes.\n", total);
+    if (level(1)) std::printf("Unrecognized block: Total %ld bytes.\n", dump.total);
 }
 
 // Reccnt of the four arm tracks beside the number of their keys now in the range.

@@ -104,6 +104,11 @@ extern "C" const char* __asan_default_options()
     return "check_printf=0:quarantine_size_mb=16";
 }
 
+// The hash runs over every byte of every input: kept out of the fuzzer's coverage, to
+// which it adds nothing.
+#if defined(__clang__)
+__attribute__((no_sanitize("coverage")))
+#endif
 void fuzzsizing(const std::uint8_t* data, std::size_t size)
 {
     constexpr std::int32_t programroom = 640000;
@@ -114,7 +119,10 @@ void fuzzsizing(const std::uint8_t* data, std::size_t size)
     constexpr std::int32_t smalllimit = 1024;
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (std::size_t k = 0; k < size; k++) h = (h ^ data[k]) * 16777619u;
-    const bool programsizing = h % 64 == 0;
+    // A load at the programs' sizing maps a block of some 70 MB whose shadow memory
+    // AddressSanitizer poisons on allocation and again on release: about 6 ms, the time
+    // of several inputs. One input in 256 keeps that path fuzzed for about 5% of a run.
+    const bool programsizing = h % 256 == 0;
     vmdfreshroom = programsizing ? programroom : smallroom;
     vmdfreshlimit = programsizing ? programlimit : smalllimit;
 }

@@ -19,7 +19,7 @@ void fuzzwritefile(const std::string& path, const std::uint8_t* data, std::size_
 // progress there), unless the environment variable FUZZ_VERBOSE is set.
 void fuzzquiet();
 // Sets the sizing of a fresh load for one input: the programs' room of 640,000 keys
-// and limit of 2,560,000 for one input in 64 (chosen by the input's bytes), otherwise
+// and limit of 2,560,000 for one input in 256 (chosen by the input's bytes), otherwise
 // a few keys of room and at most 1,024 keys, so that a load costs what the input
 // holds, whatever its count field claims, and the block memory's growth is reached.
 void fuzzsizing(const std::uint8_t* data, std::size_t size);

@@ -369,6 +369,25 @@ TEST_F(MotionTest, InterpolationRowsAreChecked)
     std::string out;
     ASSERT_EQ(load(f, 0, &out), 0);
     EXPECT_TRUE(contains(out, "  bz[17](=14)!=Zax(=05) \n"));
+
+    // A key whose rows 1-3 differ everywhere gives all 40 lines, in byte order (bytes
+    // 32 and 33 are compared with themselves).
+    bone bad{"x"};
+    for (int k = 16; k < 64; k++) bad.interp[static_cast<std::size_t>(k)] = k == 32 || k == 33 ? 0 : 0xEE;
+    f.bones = {bad};
+    ASSERT_EQ(load(f, 0, &out), 0);
+    std::vector<int> bytes;
+    for (std::size_t at = out.find("  bz["); at != std::string::npos; at = out.find("  bz[", at + 1))
+        bytes.push_back(std::stoi(out.substr(at + 5, 2)));
+    std::vector<int> expected;
+    for (int r = 1; r <= 3; r++)
+        for (int j = 0; j + r <= 15; j++)
+            if (16 * r + j != 32 && 16 * r + j != 33) expected.push_back(16 * r + j);
+    EXPECT_EQ(bytes, expected);
+    EXPECT_TRUE(contains(out, " bone key ...   bz[16](=EE)!=Yax(=14) \n  bz[17](=EE)!=Zax(=00) \n"
+                              "  bz[18](=EE)!=Rax(=00) \n  bz[19]!=Xay \n"))
+        << out;
+    EXPECT_TRUE(contains(out, "  bz[59]!=Zby \n  bz[60]!=Rby \nOK. \n"));
 }
 
 TEST_F(MotionTest, DisplayLevelsGateTheLines)
