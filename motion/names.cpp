@@ -1,17 +1,39 @@
 // Track names, orders and checks shared inside the motion store.
+#include <array>
 #include <cstdio>
 #include <cstring>
 
 #include "motionint.h"
 #include "options/options.h"
 
+namespace {
+
+constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
+                                      "Xbx", "Ybx", "Zbx", "Rbx", "Xby", "Yby", "Zby", "Rby"};
+
+// "  bz[%d]!=%s \n" for each byte b from 19 on that is checked: byte j of row r is
+// compared with reference j + r.
+constexpr int difflinebytes = 15;
+constexpr std::array<std::array<char, difflinebytes>, 64> difflines = [] {
+    std::array<std::array<char, difflinebytes>, 64> lines{};
+    for (int b = 19; b < 64; b++) {
+        const int ref = b % 16 + b / 16;
+        if (ref > 15) continue;
+        const char* name = refnames[ref];
+        lines[static_cast<std::size_t>(b)] = {' ', ' ', 'b', 'z', '[', static_cast<char>('0' + b / 10),
+                                               static_cast<char>('0' + b % 10), ']', '!', '=', name[0], name[1],
+                                               name[2], ' ', '\n'};
+    }
+    return lines;
+}();
+
+}  // namespace
+
 // The interpolation rows 1-3 must repeat row 0 shifted; differences are reported.
 // A key of a damaged motion can differ in 40 bytes: its lines are put together and
-// written at once, the usual form without printf's formatting.
+// written at once, the usual form taken from a table instead of printf's formatting.
 void checkinterp(const std::uint8_t* bz)
 {
-    static constexpr const char* refnames[16] = {"Xax", "Yax", "Zax", "Rax", "Xay", "Yay", "Zay", "Ray",
-                                                 "Xbx", "Ybx", "Zbx", "Rbx", "Xby", "Yby", "Zby", "Rby"};
     std::uint8_t ref[16];
     for (int p = 0; p < 16; p++) ref[p] = bz[p];
     ref[2] = bz[32];
@@ -19,22 +41,17 @@ void checkinterp(const std::uint8_t* bz)
     char out[2048];  // at most 3 lines of 30 bytes and 37 of 15
     std::size_t n = 0;
     for (int r = 1; r <= 3; r++) {
-        if (std::memcmp(bz + 16 * r, ref + r, static_cast<std::size_t>(16 - r)) == 0) continue;  // the usual case
         for (int j = 0; j + r <= 15; j++) {
-            int b = 16 * r + j;
-            if (bz[b] == ref[j + r]) continue;
+            const int b = 16 * r + j;
+            if (bz[b] == ref[j + r]) continue;  // the usual case
             if (b <= 18) {
                 int len = std::snprintf(out + n, sizeof out - n, "  bz[%d](=%02X)!=%s(=%02X) \n", b, bz[b],
                                         refnames[j + r], ref[j + r]);
                 if (len > 0) n += static_cast<std::size_t>(len);
                 continue;
             }
-            char line[] = "  bz[00]!=Xxx \n";  // "  bz[%d]!=%s \n" for b from 19 on
-            line[5] = static_cast<char>('0' + b / 10);
-            line[6] = static_cast<char>('0' + b % 10);
-            std::memcpy(line + 10, refnames[j + r], 3);
-            std::memcpy(out + n, line, sizeof line - 1);
-            n += sizeof line - 1;
+            std::memcpy(out + n, difflines[static_cast<std::size_t>(b)].data(), difflinebytes);
+            n += difflinebytes;
         }
     }
     if (n > 0) std::fwrite(out, 1, n, stdout);

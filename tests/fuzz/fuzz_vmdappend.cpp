@@ -49,7 +49,7 @@ std::int64_t storelimit(int s)
 // Keys with frames 0, 1, 2, ... up to index limit - 1 - room of a sorted section,
 // so that its sort after the append stays cheap and the same for the same input.
 template <typename Key>
-void fillsorted(Key* keys, std::int32_t* count, std::int32_t target)
+FUZZNOCOVERAGE void fillsorted(Key* keys, std::int32_t* count, std::int32_t target)
 {
     for (std::int32_t i = *count; i < target; i++) {
         keys[i] = Key{};
@@ -58,7 +58,7 @@ void fillsorted(Key* keys, std::int32_t* count, std::int32_t target)
     *count = std::max(*count, target);
 }
 
-void fill(int store, int room)
+FUZZNOCOVERAGE void fill(int store, int room)
 {
     switch (store) {
     case 2: {  // the block memory shrunk to room free keys below its last usable slot

@@ -104,11 +104,6 @@ extern "C" const char* __asan_default_options()
     return "check_printf=0:quarantine_size_mb=16";
 }
 
-// The hash runs over every byte of every input: kept out of the fuzzer's coverage, to
-// which it adds nothing.
-#if defined(__clang__)
-__attribute__((no_sanitize("coverage")))
-#endif
 void fuzzsizing(const std::uint8_t* data, std::size_t size)
 {
     constexpr std::int32_t programroom = 640000;

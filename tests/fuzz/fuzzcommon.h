@@ -18,10 +18,19 @@ void fuzzwritefile(const std::string& path, const std::uint8_t* data, std::size_
 // Sends stdout to /dev/null for the rest of the process (the readers print their
 // progress there), unless the environment variable FUZZ_VERBOSE is set.
 void fuzzquiet();
+// For the targets' own helpers that run on every input (hashing, filling stores):
+// clang's sanitizer coverage leaves them out, since their branches say nothing about
+// the code under test and each traced compare costs a call.
+#if defined(__clang__)
+#define FUZZNOCOVERAGE __attribute__((no_sanitize("coverage")))
+#else
+#define FUZZNOCOVERAGE
+#endif
+
 // Sets the sizing of a fresh load for one input: the programs' room of 640,000 keys
 // and limit of 2,560,000 for one input in 256 (chosen by the input's bytes), otherwise
 // a few keys of room and at most 1,024 keys, so that a load costs what the input
 // holds, whatever its count field claims, and the block memory's growth is reached.
-void fuzzsizing(const std::uint8_t* data, std::size_t size);
+FUZZNOCOVERAGE void fuzzsizing(const std::uint8_t* data, std::size_t size);
 // Aborts with what on stderr when ok is false: the fuzzer reports it as a crash.
 void fuzzcheck(bool ok, const char* what);
