@@ -8,9 +8,9 @@
 
 #include "motion.h"
 
-// A function whose branches a coverage-guided fuzzer learns nothing from, but that runs
-// for every key of every input, is left out of clang's sanitizer coverage; other
-// compilers have no such coverage and ignore this.
+// Clang's sanitizer coverage leaves out a function marked NOCOVERAGE: a check that runs
+// on every key of every input and whose branches tell a coverage-guided fuzzer nothing
+// new, while each traced compare costs a call. Other compilers have no such coverage.
 #if defined(__clang__)
 #define NOCOVERAGE __attribute__((no_sanitize("coverage")))
 #else
