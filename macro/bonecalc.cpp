@@ -138,10 +138,7 @@ int addform(const char* line, int pos, const char* name, std::uint16_t mask, boo
         std::printf("*** Bone name \"%s\" not found in direct calc. \n", name);
         return macrolinedone;
     }
-    macroechokeys(n, "bone");
-    std::printf("changed. ");
-    std::printf("(=> %ld) ", static_cast<long>(numdat));
-    std::printf("\n");
+    macroechochanged(n, "bone", numdat);
     return macrolinedone;
 }
 
@@ -161,14 +158,6 @@ bool findoperand(bonetrack* t, const char* name)
     return selected == t->count;
 }
 
-bool sameframes(const bonetrack& a, const bonetrack& b)
-{
-    if (a.count != b.count) return false;
-    for (std::int32_t i = 0; i < a.count; i++)
-        if (a.keys[i].frame != b.keys[i].frame) return false;
-    return true;
-}
-
 // BoneMixOut from the operands; false when the result would not be the composite
 // (an operand cut short, key times that could not be aligned, a failed mix).
 bool buildmix(const char* dest, bool whole)
@@ -181,7 +170,7 @@ bool buildmix(const char* dest, bool whole)
         vmdinsertvacantkeys(a.keys, &a.count, a.flags, b.keys, b.count);
         if (a.count != b.count) vmdinsertvacantkeys(b.keys, &b.count, b.flags, a.keys, a.count);
         // Equal counts at other frames would mix keys of different times.
-        if (a.count == b.count && !sameframes(a, b)) return false;
+        if (a.count == b.count && !macrosameframes(a, b)) return false;
         const int rc = vmdmixkeyframes(out.keys, &out.count, out.flags, a.keys, &a.count, a.flags, b.keys, &b.count,
                                        b.flags, ErrorAdmittance);
         if (rc < 0) {

@@ -271,6 +271,14 @@ void macroechokeys(std::int32_t n, const char* what)
     std::printf(n == 1 ? "    => %d %s key " : "    => %d %s keys ", static_cast<int>(n), what);
 }
 
+void macroechochanged(std::int32_t n, const char* what, std::int32_t total)
+{
+    macroechokeys(n, what);
+    std::printf("changed. ");
+    std::printf("(=> %ld) ", static_cast<long>(total));
+    std::printf("\n");
+}
+
 int macrogetgroups(const char* line, int pos, const macrogroupform& form, macrogroups* g, int* unknown)
 {
     *unknown = -1;

@@ -137,10 +137,7 @@ int lightadd(const char* line, int pos, std::uint16_t mask)
         std::printf("*** No light data found in direct calc. \n");
         return macrolinedone;
     }
-    macroechokeys(n, "light");
-    std::printf("changed. ");
-    std::printf("(=> %ld) ", static_cast<long>(numlightdat));
-    std::printf("\n");
+    macroechochanged(n, "light", numlightdat);
     return macrolinedone;
 }
 
@@ -217,10 +214,7 @@ int camadd(const char* line, int pos, std::uint16_t mask)
         std::printf("*** cam data not found in direct calc. \n");
         return macrolinedone;
     }
-    macroechokeys(n, "camera");
-    std::printf("changed. ");
-    std::printf("(=> %ld) ", static_cast<long>(numcameradat));
-    std::printf("\n");
+    macroechochanged(n, "camera", numcameradat);
     return macrolinedone;
 }
 

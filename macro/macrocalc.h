@@ -41,6 +41,18 @@ int macroreadmixoperands(const char* line, int pos, char kind, char* first, char
 
 // "    => %d <what> key " for one, "    => %d <what> keys " otherwise.
 void macroechokeys(std::int32_t n, const char* what);
+// The end of an add form's line: macroechokeys, "changed. " and "(=> total) ".
+void macroechochanged(std::int32_t n, const char* what, std::int32_t total);
+
+// The two aligned operands of a mixing line are keyed at the same frames.
+template <typename Track>
+bool macrosameframes(const Track& a, const Track& b)
+{
+    if (a.count != b.count) return false;
+    for (std::int32_t i = 0; i < a.count; i++)
+        if (a.keys[i].frame != b.keys[i].frame) return false;
+    return true;
+}
 
 // What one form's group list reads and what its closing brackets select.
 struct macrogroupform {

@@ -141,14 +141,6 @@ bool findoperand(morphtrack* t, const char* name)
     return selected == t->count;
 }
 
-bool sameframes(const morphtrack& a, const morphtrack& b)
-{
-    if (a.count != b.count) return false;
-    for (std::int32_t i = 0; i < a.count; i++)
-        if (a.keys[i].frame != b.keys[i].frame) return false;
-    return true;
-}
-
 // MorphMixOut from the operands; false when it would not be their sum.
 bool buildmix(const char* dest, bool whole)
 {
@@ -160,7 +152,7 @@ bool buildmix(const char* dest, bool whole)
         vmdinsertvacantmorphkeys(a.keys, &a.count, b.keys, b.count);
         if (a.count != b.count) vmdinsertvacantmorphkeys(b.keys, &b.count, a.keys, a.count);
         // Equal counts at other frames would add weights of different times.
-        if (a.count == b.count && !sameframes(a, b)) return false;
+        if (a.count == b.count && !macrosameframes(a, b)) return false;
         const int rc = vmdmixmorphkeys(out.keys, &out.count, a.keys, &a.count, b.keys, &b.count);
         if (rc < 0) {
             std::printf("err: vmdmixmorphkeys( ) (%d) \n", rc);
