@@ -94,6 +94,10 @@ int writemerged()
     // With every numbered name taken the plain one is overwritten.
     freeoutputname(run.outpath, run.outpathW, cutnameext(run.bestpath), cutnameextW(run.bestpathW), "-mix");
     if (FixedOutputFileName[0] != '\0') fixedoutputname(run.outpath, run.outpathW, FixedOutputFileName);
+    if (chkoutputnotrunput(run.outpath, run.outpathW) != 0) {
+        vmdfreeblockmem();  // an input of the run stands at the output name: nothing is written
+        return -1;
+    }
 
     std::memcpy(outputmodelname, run.bestmodel.data(), modelnamesize);
     outputmodelnameline();

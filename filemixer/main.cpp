@@ -1,7 +1,9 @@
 #include "filemixer.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 int main(int argc, char** argv)
 {
-    return plat_exitstatus(filemixermain(argc, argv));
+    plat_startprocess();
+    return plat_exitstatus(runexitresult(filemixermain(argc, argv)));
 }

@@ -177,18 +177,28 @@ bool haspmxextension()
     return narrow || wide;
 }
 
-// Reads the model by narrow path, then by UTF-16 path.
-void readmodel()
+// Reads the model by narrow path, then by UTF-16 path: 0, or the reader's code of the
+// UTF-16 read (-1 cannot open, 2 not a PMX model).
+int readmodel()
 {
     Info.displayLevel = 1;
     int rc = pmdinforeadpath(learnposepath.c_str());
-    if (rc == 0) return;
+    if (rc == 0) return 0;
     ansipathfailed = 0xFF;
     std::printf("Re-opening in UTF-16. \n");
     rc = pmdinforeadpathW(learnposepathW.c_str());
-    if (rc == 0) return;
+    if (rc == 0) return 0;
     widepathfailed = 0xFF;
     std::printf("pmdinforead err %d. \n", rc);
+    return rc;
+}
+
+// The run's code for a model read without all it takes to learn: 2 when the data ended
+// (or broke) before the bone section was read whole, 3 for a readable model without
+// its name or one of the four twist bones.
+int unlearnedresult()
+{
+    return pmdbonesread != 0 ? rcaxesunfit : rcformatmismatch;
 }
 
 bool allfound()
@@ -423,8 +433,15 @@ int learnposemain(int argc, char** argv)
             return runresult;
         }
 
-        readmodel();
-        if (!allfound()) continue;
+        // A model that gives no vmdsetup.ini fails the run, whose exit status tells.
+        if (int rc = readmodel(); rc != 0) {
+            runresult |= rc;
+            continue;
+        }
+        if (!allfound()) {
+            runresult |= unlearnedresult();
+            continue;
+        }
         int rc = learnmodel();
         if (rc != 0) {
             runresult |= rc;

@@ -53,6 +53,7 @@ extern std::uint8_t pmdmodelnameflag;           // 0xFF once a name was kept
 enum pmdtwist : int { pmdLA, pmdLH, pmdRA, pmdRH, pmdtwistcount };
 extern quat pmdtwistaxis[pmdtwistcount];        // the bone's fixed axis x, y, z (model units), w = 0
 extern std::uint8_t pmdtwistfound[pmdtwistcount];  // 0xFF once the bone was found with its fixed axis
+extern std::uint8_t pmdbonesread;               // 0xFF once the bone section was read to its end
 
 // The pose-description data, for the pose writer only. Joint slots are the pose
 // keys (posekeys.h) and four more that no pose key reads: the eye bones, and the

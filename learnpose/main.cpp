@@ -1,7 +1,9 @@
 #include "learnpose.h"
 #include "platform/platform.h"
+#include "support/support.h"
 
 int main(int argc, char** argv)
 {
-    return plat_exitstatus(learnposemain(argc, argv));
+    plat_startprocess();
+    return plat_exitstatus(runexitresult(learnposemain(argc, argv)));
 }

@@ -14,6 +14,7 @@ char pmdmodelname[modelnamesize];
 std::uint8_t pmdmodelnameflag;
 quat pmdtwistaxis[pmdtwistcount];
 std::uint8_t pmdtwistfound[pmdtwistcount];
+std::uint8_t pmdbonesread;
 char pmdposemodel[pmdposemodelsize];
 char pmdposetype[pmdposetypesize];
 std::uint8_t pmdposeUB2Type;
@@ -695,6 +696,7 @@ int pmdinforead(const char* path, const char16_t* pathW, std::uint8_t usewide)
     std::memset(pmdposemodel, 0, sizeof pmdposemodel);
     std::memset(pmdposetype, 0, sizeof pmdposetype);
     pmx = {};
+    pmdbonesread = 0;
 
     if (usewide != 0) {
         static char shown[4 * exedirsize];
@@ -707,8 +709,8 @@ int pmdinforead(const char* path, const char16_t* pathW, std::uint8_t usewide)
     }
     if (readheader() != 0) return 2;
     readmodeltexts();
-    if (readvertices() && readfaces() && readtextures() && readmaterials() && readbones() && readmorphs() &&
-        readframes() && readrigidbodies() && readjoints()) {
+    if (readvertices() && readfaces() && readtextures() && readmaterials() && readbones() &&
+        (pmdbonesread = 0xFF) != 0 && readmorphs() && readframes() && readrigidbodies() && readjoints()) {
         readtrailer();
         std::printf("done. \n");
     }

@@ -27,6 +27,7 @@ int vmdsortfile(const std::string& path, const std::u16string& pathW, const std:
                 const std::u16string& baseW, std::string& out, std::u16string& outW)
 {
     freeoutputname(out, outW, base, baseW, "-sort");
+    if (chkoutputnotrunput(out, outW) != 0) return -1;  // every number taken, the plain name an input
 
     std::uint8_t readwide = 0;
     int rc = vmdreadretry(path.c_str(), pathW.c_str(), &readwide);

@@ -76,6 +76,15 @@ void cutline(std::int32_t complete, std::int32_t n)
                 static_cast<long>(complete), static_cast<long>(n));
 }
 
+// Said once when the file ends inside the header, the model name or the bone count:
+// the load goes on as for a file that ends where the bone keys begin.
+void headercutline()
+{
+    std::fputs(japaneseuser != 0 && sjisconsole != 0 ? " 注意: ファイルがヘッダーの途中で終わっています. \n"_sj
+                                                     : " Attn: the file ended inside its header. \n",
+               stdout);
+}
+
 void droppedline(std::int64_t dropped, const char* section, std::int64_t limit)
 {
     std::printf("Err: %ld %s key(s) over the limit of %ld were dropped. \n", static_cast<long>(dropped), section,
@@ -473,6 +482,7 @@ int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std
     readmodelname();
 
     std::int32_t n = rfgetint();
+    const bool headercut = rfeof() != 0;
     if (level(4, 9)) std::printf("max blocks of frames = %ld \n", static_cast<long>(n));
     countline(n, " %d bone key ... ", " %d bone keys ... ");
     if (append == 0) {
@@ -486,6 +496,7 @@ int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std
     std::int32_t complete = 0;
     int result = readbones(n, &complete);
     if (result == 0) std::printf("OK. \n");
+    if (headercut) headercutline();
     if (complete < n) cutline(complete, n);
     if (result == 0) result = readsections();
     std::printf("done. \n");

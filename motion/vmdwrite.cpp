@@ -463,7 +463,9 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
     std::printf("done. \n");
     if (status == 2 || status == 4) {
         wfdiscard();
-    } else if (wfclose() != 0) {
+    } else if (int closed = wfclose(); closed == wfrefused) {
+        status = -1;  // the path had become an input: refused as an output that cannot be opened
+    } else if (closed != 0) {
         status = 4;  // the last buffer did not reach the disk
     }
     rfclose();
@@ -472,7 +474,7 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
         summary();
     }
     std::printf("\n");
-    if (status == 2 || status == 4) return status;
+    if (status == 2 || status == 4 || status == -1) return status;
     writtenfilecnt++;
     return 0;
 }

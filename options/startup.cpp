@@ -72,6 +72,7 @@ int opendialogstep(int kind)
         if (plat_utf16toutf8(pathW, path, sizeof path) < 0) path[0] = '\0';
         addarglistW(&argcountW, arglistW, pathW);
         addarglist(&argcount, arglist, path);
+        plat_guardinput(path);
         opened = rftryopenW(pathW);
     } else {
         // Not reached while both tables come from one argument vector.
@@ -81,6 +82,7 @@ int opendialogstep(int kind)
         if (plat_utf8toutf16(path, pathW, dlgpathsize) < 0) pathW[0] = 0;
         addarglist(&argcount, arglist, path);
         addarglistW(&argcountW, arglistW, pathW);
+        plat_guardinput(path);
         opened = rftryopen(path);
     }
     if (opened != 0) return -1;

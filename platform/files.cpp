@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <stdio_ext.h>
@@ -101,6 +102,20 @@ void unregisteroutput(plat_output* out)
     for (plat_output*& slot : pending)
         if (slot == out) slot = nullptr;
     out->registered = 0;
+}
+
+// The inputs of the run, by device and inode.
+struct fileid {
+    dev_t dev;
+    ino_t ino;
+};
+std::vector<fileid> inputs;
+
+bool isinputfile(const struct stat& st)
+{
+    for (const fileid& f : inputs)
+        if (f.dev == st.st_dev && f.ino == st.st_ino) return true;
+    return false;
 }
 
 int copypath(char* dst, const char* src)
@@ -225,6 +240,7 @@ int plat_outputopen(const char* path, plat_output* out)
 {
     out->fd = -1;
     out->registered = 0;
+    out->noreplace = 0;
     out->temp[0] = '\0';
     if (path[0] == '\0') return plat_errpathnotfound;
     if (int rc = copypath(out->target, path); rc != 0) return rc;
@@ -287,23 +303,96 @@ int plat_outputopen16(const char16_t* path, plat_output* out)
     char narrow[pathcap];
     out->fd = -1;
     out->registered = 0;
+    out->noreplace = 0;
     out->temp[0] = '\0';
     if (int rc = narrowpath(path, narrow); rc != 0) return rc;
     return plat_outputopen(narrow, out);
 }
+
+namespace {
+
+// Moves the temporary file to a target name that must be new: 0, 1 when the name is
+// taken, -1 on failure. Where the file system cannot rename without replacing, a hard
+// link claims the name; where it has no hard links either, the name is looked at last.
+int claimname(const char* temp, const char* target)
+{
+    if (renameat2(AT_FDCWD, temp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return 0;
+    if (errno == EEXIST) return 1;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return -1;
+    if (link(temp, target) == 0) {
+        unlink(temp);
+        return 0;
+    }
+    if (errno == EEXIST) return 1;
+    if (plat_pathtaken(target) != 0) return 1;
+    return rename(temp, target) == 0 ? 0 : -1;
+}
+
+}  // namespace
 
 int plat_outputcommit(plat_output* out)
 {
     out->fd = -1;
     if (out->temp[0] == '\0') return 0;
     int rc = 0;
-    if (rename(out->temp, out->target) != 0) {
-        unlink(out->temp);
-        rc = -1;
+    if (out->noreplace != 0) {
+        int claimed = claimname(out->temp, out->target);
+        if (claimed == 1) return plat_committaken;  // the temporary file waits for another name
+        if (claimed != 0) {
+            unlink(out->temp);
+            rc = -1;
+        }
+    } else {
+        // The input check right before the rename: a link to an input may have
+        // appeared at the target while the output was written.
+        struct stat st;
+        if (!inputs.empty() && stat(out->target, &st) == 0 && isinputfile(st)) {
+            unlink(out->temp);
+            rc = plat_commitinput;
+        } else if (rename(out->temp, out->target) != 0) {
+            unlink(out->temp);
+            rc = -1;
+        }
     }
     unregisteroutput(out);
     out->temp[0] = '\0';
     return rc;
+}
+
+int plat_outputretarget(plat_output* out, const char* path, int noreplace)
+{
+    if (path[0] == '\0') return plat_errpathnotfound;
+    if (int rc = copypath(out->target, path); rc != 0) return rc;
+    out->noreplace = noreplace != 0 ? 1 : 0;
+    return 0;
+}
+
+int plat_guardinput(const char* path)
+{
+    struct stat st;
+    if (stat(path, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return 0;  // a device or a folder is no file a motion replaces
+    if (!isinputfile(st)) inputs.push_back(fileid{st.st_dev, st.st_ino});
+    return 0;
+}
+
+int plat_isinput(const char* path)
+{
+    struct stat st;
+    if (inputs.empty() || stat(path, &st) != 0) return 0;
+    return isinputfile(st) ? 1 : 0;
+}
+
+int plat_isinput16(const char16_t* path)
+{
+    char n[pathcap];
+    if (narrowpath(path, n) != 0) return 0;
+    return plat_isinput(n);
+}
+
+void plat_clearinputs()
+{
+    inputs.clear();
 }
 
 void plat_outputabandon(plat_output* out)

@@ -73,6 +73,7 @@ long plat_writecalls();  // number of write(2) calls made by plat_write so far
 struct plat_output {
     int fd;            // descriptor of the file being written, -1 when none
     int registered;    // 1 while the temporary file is in the exit list
+    int noreplace;     // 1: the target is a new name, claimed at the commit, never replaced
     char target[4096]; // the file that is finally replaced (symbolic links resolved)
     char temp[4096];   // temporary file, empty when the target is written directly
 };
@@ -80,8 +81,27 @@ struct plat_output {
 int plat_outputopen(const char* path, plat_output* out);
 int plat_outputopen16(const char16_t* path, plat_output* out);
 // After the descriptor (or the stream on it) was closed without error: moves the
-// temporary file over the target. 0, or -1 with the temporary file removed.
+// temporary file over the target. 0, or -1 with the temporary file removed, or:
+// - plat_commitinput when the target is (a link to) an input of the run
+//   (plat_guardinput): nothing is replaced, the temporary file is removed;
+// - with noreplace set, plat_committaken when something appeared at the target since
+//   it was chosen: the name is taken atomically or not at all, and the temporary file
+//   stays for a commit to another name (plat_outputretarget).
+constexpr int plat_commitinput = -2;
+constexpr int plat_committaken = -3;
 int plat_outputcommit(plat_output* out);
+// A new target for an output whose commit found its name taken: path as it is (no link
+// resolved), claimed at the next commit when noreplace is 1. 0, or a system error code.
+int plat_outputretarget(plat_output* out, const char* path, int noreplace);
+
+// The inputs of the run, which no output may replace: device and inode of the file at
+// path (links followed) are recorded, for a regular file. 0, or -1 when nothing can be
+// examined there.
+int plat_guardinput(const char* path);
+// Whether path (links followed) is a recorded input: 1 or 0.
+int plat_isinput(const char* path);
+int plat_isinput16(const char16_t* path);
+void plat_clearinputs();  // forgets every recorded input
 // Removes the temporary file after a failure; the target keeps what it held.
 void plat_outputabandon(plat_output* out);
 
@@ -89,6 +109,10 @@ void plat_outputabandon(plat_output* out);
 // directory), ending in '/', in UTF-8 and UTF-16; both empty when all three fail.
 // Returns 0, or -1 when nothing was found.
 int plat_programfolder(const char* argv0, char* narrow, std::size_t ncap, char16_t* wide, std::size_t wcap);
+
+// Process start-up shared by the programs: a file-size limit makes a write fail with
+// an error (which the writers report) instead of ending the process by SIGXFSZ.
+void plat_startprocess();
 
 void plat_sleep(unsigned ms);
 int plat_exitstatus(int result);  // the run's result as a process exit status: result & 0xFF

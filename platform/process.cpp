@@ -2,6 +2,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstring>
 #include <ctime>
@@ -36,6 +37,11 @@ int plat_programfolder(const char* argv0, char* narrow, std::size_t ncap, char16
     }
     std::memcpy(narrow, path, len + 1);
     return 0;
+}
+
+void plat_startprocess()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void plat_sleep(unsigned ms)

@@ -1,7 +1,9 @@
 #include "platform/platform.h"
+#include "support/support.h"
 #include "separator.h"
 
 int main(int argc, char** argv)
 {
-    return plat_exitstatus(separatormain(argc, argv));
+    plat_startprocess();
+    return plat_exitstatus(runexitresult(separatormain(argc, argv)));
 }

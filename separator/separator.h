@@ -48,7 +48,8 @@ enum stageresult : int {
 // their codes into runresult.
 int fileinputstage();
 // Before a text output of the program's folder (list.txt, vmdsetup.ini) is opened:
-// 0, or "Output would replace the input file: %s " and -1 when it is the input itself.
+// 0, or "Output would replace the input file: %s " and -1 when it is the input itself
+// or another input of the run.
 int chkoutputnotinput(const std::string& path, const std::u16string& pathW);
 
 // ---- The conversion of each file, after the input stage ----

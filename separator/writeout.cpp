@@ -105,6 +105,12 @@ int writeconverted()
     namesback();
     statistics();
     chooseoutputname();
+    if (chkoutputnotinput(outputpath, outputpathW) != 0) {
+        // An input of the run stands at the output name: nothing is written.
+        vmdfreeblockmem();
+        runresult |= -1;
+        return stageendpass;
+    }
 
     orgnumdat = numdat;
     if (vmdmixcopy_org() != 0) {

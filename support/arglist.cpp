@@ -25,10 +25,12 @@ bool leadunit(const char16_t*)
     return false;
 }
 
-// Appends text as entry *count into area at *fill (see addarglist).
+// Appends text as entry *count into area at *fill (see addarglist). *cut (when given)
+// tells whether the text was taken short of its end by the limits of the text area.
 template <class C>
-int append(int* count, C** list, const C* text, C* area, int* fill)
+int append(int* count, C** list, const C* text, C* area, int* fill, bool* cut = nullptr)
 {
+    if (cut != nullptr) *cut = false;
     if (text[0] == 0) return 0;
     if (*count < 0 || *count >= maxentries) return 0;  // the end entry would not fit
     int p = *fill;
@@ -46,6 +48,7 @@ int append(int* count, C** list, const C* text, C* area, int* fill)
         }
         area[k++] = text[i++];
     }
+    if (cut != nullptr) *cut = text[i] != 0 && !(quoted && text[i] == '"');
     if (k > p) {
         area[k++] = 0;
         ++*count;
@@ -156,23 +159,38 @@ int fillargtables(int argc, const char* const* argv)
     argtextpos = 0;
     argtext[0] = '\0';
     arglist[0] = argtext;
+    argsleftout = 0;
+    plat_clearinputs();
 
+    // An argument is taken whole into both tables or not at all: one that would be cut
+    // by the text areas ends the tables as the entry limit does, and is reported with
+    // those behind it.
     static char16_t wide[argtextsize];
     for (int i = 0; i < argc; i++) {
-        if (i == maxentries) {
+        bool fits = i < maxentries && plat_utf8toutf16(argv[i], wide, argtextsize) >= 0;
+        if (fits) {
+            const int narrowcount = argcount, widecount = argcountW;
+            bool narrowcut = false, widecut = false;
+            append(&argcount, arglist, argv[i], argtext, &argtextpos, &narrowcut);
+            append(&argcountW, arglistW, static_cast<const char16_t*>(wide), argtextW, &argtextposW, &widecut);
+            fits = !narrowcut && !widecut && argcount - narrowcount == argcountW - widecount;
+            if (!fits) {
+                if (argcount > narrowcount) dropentry(&argcount, arglist, argtext, &argtextpos);
+                if (argcountW > widecount) dropentry(&argcountW, arglistW, argtextW, &argtextposW);
+            }
+        }
+        if (!fits) {
+            argsleftout = argc - i;
             std::printf("Too many command line parameters.\n");
+            std::printf("%d command line parameter(s) not taken.\n", argsleftout);
             break;
         }
-        // An argument too long for the wide text area is taken by neither table.
-        if (plat_utf8toutf16(argv[i], wide, argtextsize) < 0) break;
-        addarglist(&argcount, arglist, argv[i]);
-        addarglistW(&argcountW, arglistW, wide);
-        if (argcount == argcountW) continue;
-        if (argcount > argcountW)
-            dropentry(&argcount, arglist, argtext, &argtextpos);
-        else
-            dropentry(&argcountW, arglistW, argtextW, &argtextposW);
-        break;
+        if (i > 0) plat_guardinput(argv[i]);  // no output of the run may replace an input
     }
     return 0;
+}
+
+int runexitresult(int result)
+{
+    return argsleftout > 0 ? result | argsleftoutresult : result;
 }

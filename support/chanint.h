@@ -52,6 +52,7 @@ struct wrchannel {
     std::int32_t wfpos = 0;      // bytes accepted since the open
     bool wfreported = false;     // the write-failure message was printed for this file
     bool wflastdone = false;     // wflast names an output that was completed
+    bool wfclaimed = false;      // the output goes to the free numbered name just chosen
     plat_output wfoutput{};      // the file being written and its temporary name (none in place)
     const wrmessages* msg;
     std::array<unsigned char, chanbufbytes> wfbuf{};

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "chanint.h"
 
@@ -177,6 +178,24 @@ void wrstart(wrchannel& ch, bool handle, std::FILE* fp)
     ch.wfclosed = 0;
 }
 
+// Moves the complete file to its name. A free numbered name that something took
+// meanwhile gives way to the next free one (the plain name, replaced, when all are
+// taken). 0, plat_commitinput, or -1 with the temporary file removed.
+int wrcommit(wrchannel& ch)
+{
+    int rc = plat_outputcommit(&ch.wfoutput);
+    while (rc == plat_committaken) {
+        std::string next;
+        const int again = ch.wfclaimed ? nextoutputclaim(next) : -1;
+        if (again < 0 || plat_outputretarget(&ch.wfoutput, next.c_str(), again) != 0) {
+            plat_outputabandon(&ch.wfoutput);
+            return -1;
+        }
+        rc = plat_outputcommit(&ch.wfoutput);
+    }
+    return rc;
+}
+
 int wrclose(wrchannel& ch)
 {
     if (ch.wfclosed != 0) return -1;
@@ -191,15 +210,22 @@ int wrclose(wrchannel& ch)
         ok = false;
     }
     ch.wfclosed = flagset;
+    int committed = -1;
     if (ok) {
-        if (plat_outputcommit(&ch.wfoutput) != 0) ok = false;
+        committed = wrcommit(ch);
     } else {
         plat_outputabandon(&ch.wfoutput);
     }
-    if (ok) {
+    if (ch.wfclaimed) endoutputclaim();
+    ch.wfclaimed = false;
+    if (committed == 0) {
         std::snprintf(ch.wflast.data(), ch.wflast.size(), "%s", ch.wfoutput.target);
         ch.wflastdone = true;
         return 0;
+    }
+    if (committed == plat_commitinput) {
+        std::printf("Output would replace the input file: %s \n", ch.wfoutput.target);
+        return wfrefused;
     }
     wrmessage(ch, writefailed);
     return -1;
@@ -296,7 +322,10 @@ int rfclose() { return rdclose(RD); }
 int wfopen(const char* path)
 {
     wrabandon(WR);
-    return wrcreate(WR, path);
+    int rc = wrcreate(WR, path);
+    WR.wfclaimed = rc == 0 && outputclaimed(path);
+    WR.wfoutput.noreplace = WR.wfclaimed ? 1 : 0;
+    return rc;
 }
 
 int wfopenW(const char16_t* path)
@@ -311,6 +340,8 @@ int wfopenW(const char16_t* path)
     for (; path[n] != 0 && n + 1 < wfnamecap; n++) WR.wfnameW[n] = path[n];
     WR.wfnameW[n] = 0;
     wrstart(WR, true, nullptr);
+    WR.wfclaimed = outputclaimedW(path);
+    WR.wfoutput.noreplace = WR.wfclaimed ? 1 : 0;
     return 0;
 }
 

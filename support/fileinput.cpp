@@ -40,6 +40,40 @@ bool nametaken(const std::string& name, const std::u16string& nameW)
     return plat_pathtaken(name.c_str()) != 0 || plat_pathtaken16(nameW.c_str()) != 0;
 }
 
+// The numbered output name last chosen, until its writer has claimed it.
+struct outputclaim {
+    std::string* name = nullptr;
+    std::u16string* nameW = nullptr;
+    std::string base;
+    std::u16string baseW;
+    std::string suffix;
+    int number = -1;  // -1: no claim
+};
+outputclaim claim;
+
+// Candidate n of the numbered names (no number part for 0 and 100).
+void candidate(int n, std::string& name, std::u16string& nameW, const std::string& base, const std::u16string& baseW,
+               const std::string& suffix)
+{
+    const std::u16string suffixW(suffix.begin(), suffix.end());  // ASCII
+    std::string number;
+    if (n > 0 && n < 100) number = "(" + std::to_string(n) + ")";
+    const std::u16string numberW(number.begin(), number.end());
+    name = base + suffix + number + ".vmd";
+    nameW = baseW + suffixW + numberW + u".vmd";
+}
+
+// From candidate first on, the first free one into the claimed pair: its number, or
+// 100 (the plain name) when all are taken.
+int claimfrom(int first)
+{
+    for (int n = first; n <= 100; n++) {
+        candidate(n, *claim.name, *claim.nameW, claim.base, claim.baseW, claim.suffix);
+        if (n < 100 && !nametaken(*claim.name, *claim.nameW)) return n;
+    }
+    return 100;
+}
+
 }  // namespace
 
 std::string cutnameext(const std::string& path)
@@ -61,17 +95,52 @@ std::u16string cutnameextW(const std::u16string& path)
 int freeoutputname(std::string& name, std::u16string& nameW, const std::string& base,
                    const std::u16string& baseW, const char* suffix)
 {
-    const std::u16string suffixW(suffix, suffix + std::strlen(suffix));  // ASCII
-    for (int n = 0; n <= 100; n++) {
-        std::string number;
-        if (n > 0 && n < 100) number = "(" + std::to_string(n) + ")";
-        const std::u16string numberW(number.begin(), number.end());
-        name = base + suffix + number + ".vmd";
-        nameW = baseW + suffixW + numberW + u".vmd";
-        if (!nametaken(name, nameW)) return 0;
+    claim = outputclaim{&name, &nameW, base, baseW, suffix, -1};
+    const int n = claimfrom(0);
+    if (n == 100) {
+        // Every number taken: the plain name is replaced.
+        candidate(0, name, nameW, base, baseW, suffix);
+        claim = outputclaim{};
+        return -1;
     }
-    name = base + suffix + ".vmd";
-    nameW = baseW + suffixW + u".vmd";
+    claim.number = n;
+    return 0;
+}
+
+bool outputclaimed(const char* path)
+{
+    return claim.number >= 0 && *claim.name == path;
+}
+
+bool outputclaimedW(const char16_t* path)
+{
+    return claim.number >= 0 && *claim.nameW == path;
+}
+
+int nextoutputclaim(std::string& path)
+{
+    if (claim.number < 0) return -1;
+    const int n = claimfrom(claim.number + 1);
+    if (n == 100) {
+        candidate(0, *claim.name, *claim.nameW, claim.base, claim.baseW, claim.suffix);
+        path = *claim.name;
+        claim = outputclaim{};
+        return 0;
+    }
+    claim.number = n;
+    path = *claim.name;
+    return 1;
+}
+
+void endoutputclaim()
+{
+    claim = outputclaim{};
+}
+
+int chkoutputnotrunput(const std::string& path, const std::u16string& pathW)
+{
+    if (plat_isinput(path.c_str()) == 0 && plat_isinput16(pathW.c_str()) == 0) return 0;
+    std::printf("Output would replace the input file: %s \n", path.c_str());
     return -1;
 }
 
@@ -90,6 +159,7 @@ void cutfixedoutputname(char* name)
 
 void fixedoutputname(std::string& name, std::u16string& nameW, char* fixed)
 {
+    endoutputclaim();
     cutfixedoutputname(fixed);
     const std::string file = std::string(fixed[0] != '\0' ? fixed : "tmp") + ".vmd";
     name = std::string(exedir) + file;

@@ -19,8 +19,25 @@ std::u16string cutnameextW(const std::u16string& path);
 // either form opens for reading or anything stands at either path (a directory, an
 // unreadable file, a link to nothing). 0 with the free pair in name / nameW; -1 when
 // all are taken, with the plain pair (no number part).
+// A free numbered name is only chosen here; the writer claims it when the file is
+// complete (outputclaimed, nextoutputclaim), so that two runs never end in one file.
 int freeoutputname(std::string& name, std::u16string& nameW, const std::string& base,
                    const std::u16string& baseW, const char* suffix);
+
+// Whether path is the free name freeoutputname chose last and not yet claimed: its
+// writer must take the name without replacing what may appear there meanwhile.
+bool outputclaimed(const char* path);
+bool outputclaimedW(const char16_t* path);
+// The name was taken after all: the next free numbered candidate goes into the pair
+// freeoutputname filled (the plain name once all are taken) and its narrow form into
+// path. 1 when it must again be claimed, 0 when the plain name may be replaced, -1
+// without a claim.
+int nextoutputclaim(std::string& path);
+void endoutputclaim();  // the claimed name was written (or given up)
+
+// 0, or "Output would replace the input file: %s " and -1 when the output pair names
+// an input of the run (plat_guardinput), also through a link.
+int chkoutputnotrunput(const std::string& path, const std::u16string& pathW);
 
 // The fixed output name cut in place: it ends at its first character that is not a
 // letter A-Z / a-z, a digit, '_' or a '-' after the first position (a leading '-' leaves
@@ -30,6 +47,7 @@ void cutfixedoutputname(char* name);
 // The output pair of a fixed output name: fixed is cut in place (the cut stays for later
 // files), then the pair is exedir / exedirW + the cut name + ".vmd", or "tmp.vmd" when
 // the cut left nothing.
+// A fixed name replaces what stands there: it ends the claim of freeoutputname.
 void fixedoutputname(std::string& name, std::u16string& nameW, char* fixed);
 
 // The extension question for the found names of an input (file names without folder,

@@ -136,8 +136,11 @@ int addarglist(int* count, char** list, const char* text);
 int addarglist2(int* count, char** list, const char* text);  // addarglist
 // Builds both tables from the argument vector, the bytes (UTF-8) into the narrow table
 // and their UTF-16 form into the wide one, so that entry i of both is the same
-// argument; at most 511 entries, beyond which "Too many command line parameters.\n"
-// is printed once; 0.
+// argument; at most 511 entries. An argument is taken whole or not at all: at the
+// entry limit, or at one that the text areas would cut, "Too many command line
+// parameters.\n" and "%d command line parameter(s) not taken.\n" are printed and the
+// rest is left out (counted in argsleftout). Every argument after the program is
+// recorded as an input of the run (plat_guardinput); 0.
 int fillargtables(int argc, const char* const* argv);
 
 // File-open dialog. Kinds: 0 any file, 1 image, 2 script, 3 script and image, 4 VMD

@@ -16,6 +16,7 @@ char* arglist[maxargs];
 int argcount;
 char argtext[argtextsize];
 int argtextpos;
+int argsleftout;
 
 std::int32_t orgnumdat;
 char outputmodelname[modelnamesize];

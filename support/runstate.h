@@ -30,6 +30,11 @@ extern char* arglist[maxargs];
 extern int argcount;
 extern char argtext[argtextsize];
 extern int argtextpos;  // next free byte of argtext
+// Arguments of the command line the tables could not take (reported at start-up); a run
+// that left any out ends with argsleftoutresult ORed into its exit status.
+extern int argsleftout;
+constexpr int argsleftoutresult = 64;
+int runexitresult(int result);  // result, with argsleftoutresult when arguments were left out
 
 // Per file and per run.
 extern std::int32_t orgnumdat;        // bone-key count stored before the tracks are merged back

@@ -54,6 +54,9 @@ int wfflush();                        // writes out the channel's buffer (descri
 int wfisclosed();                     // -1 while WR is closed, 0 while open
 int wfgetpos();                       // bytes accepted since the open
 int wfclose();                        // -1 when closed or when anything failed (reported once); 0 when the file is complete
+// wfclose's result when the path had become (a link to) an input of the run at the
+// last moment: "Output would replace the input file: %s " and nothing replaced.
+constexpr int wfrefused = -2;
 int wfdiscard();                      // gives up the open output, leaving the path as it was; -1 when closed
 const char16_t* wfnameW();            // the path of the last UTF-16 open
 
