@@ -175,9 +175,10 @@ TEST(Dravensil, ChoosesNameModelHeaderAndTrailer)
          std::string(4, '\0'), "", 2, {" a-mix(1).vmd was output. "}, true, {"in/a-mix.vmd"}},
         {"a dot in a folder name, none in the file name", {{"in/v1.2/take", motion(2, "mt")}}, {"in/v1.2/take"}, 0,
          "in/v1.2/take-mix.vmd", "mt", std::string(4, '\0'), "", 2, {" take-mix.vmd was output. "}, true},
-        {"the fixed name is the last input",
+        {"the fixed name is the last input: refused, the input kept",
          {{"in/x.vmd", motion(5, "mx")}, {"a.vmd", motion(3, "ma", "AAAA", "ta")}},
-         {"-FNFIX=a", "in/x.vmd", "a.vmd"}, 0, "a.vmd", "mx", "AAAA", "ta", 8, {" a.vmd was output. "}, true},
+         {"-FNFIX=a", "in/x.vmd", "a.vmd"}, 255, "", "", "", "", 0,
+         {"Error code -1. ", ": cannot open file. ", " No file was output. "}, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);

@@ -167,8 +167,9 @@ TEST(opttestreset, CoversEveryGlobalOfTheOptionsFolder)
 TEST(opttestreset, CoversTheRunStateButTheStartUpTables)
 {
     // Written once by the drivers at start-up, before any reader runs.
-    const std::set<std::string> startup = {"exedir",   "exedirW",  "arglistW", "argcountW", "argtextW",
-                                           "argtextposW", "arglist", "argcount", "argtext",  "argtextpos"};
+    const std::set<std::string> startup = {"exedir",  "exedirW",  "arglistW",   "argcountW",
+                                           "argtextW", "argtextposW", "arglist", "argcount",
+                                           "argtext", "argtextpos",  "argsleftout"};
     const std::vector<std::string> defined = definedvariables("support/runstate.cpp");
     ASSERT_GT(defined.size(), 60u);
     const std::set<std::string> table = tablenames();

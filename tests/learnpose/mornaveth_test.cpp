@@ -78,18 +78,26 @@ TEST(Mornaveth, RunsOfModelsAndOptions)
         {"utf8 name", {"-ND", "m/twist_utf8.pmx"}, nullptr, 0, sjisname + learned91.substr(learned91.find('\n') + 1),
          {"Succeeded in learning arm-bone angles. \n"}, 0},
         {"english names", {"-ND", "m/twist_english.pmx"}, nullptr, 0, learned91, {"Setup correctly recorded.\n"}, 0},
-        {"no twist bones", {"-ND", "m/bone_flag_test.pmx"}, nullptr, 0, "-",
+        {"no twist bones", {"-ND", "m/bone_flag_test.pmx"}, nullptr, 3, "-",
          {"Failed in learning arm-bone angles. \nCould not find: \n  Left arm twist \n  Left hand twist \n"
           "  Right arm twist \n  Right hand twist \n bone(s). \n"},
          0},
-        {"second lacks RH", {"-ND", "m/twist_utf16.pmx", "m/no_rh.pmx"}, nullptr, 0, learned91,
+        {"second lacks RH", {"-ND", "m/twist_utf16.pmx", "m/no_rh.pmx"}, nullptr, 3, learned91,
          {"Setup correctly recorded.\n", "Failed in learning arm-bone angles. \nCould not find: \n"
                                          "  Right hand twist \n bone(s). \n"},
          0},
-        {"missing file", {"-ND2", "m/none.pmx"}, nullptr, 0, "-",
+        {"missing file", {"-ND2", "m/none.pmx"}, nullptr, 255, "-",
          {" -- could not open in ANSI or UTF-8. \n -- could not open in UTF-16. (***) \n", "Re-opening in UTF-16. \n",
           "pmdinforead err -1. \n", "Failed in learning"},
          0},
+        // Every model that gives no vmdsetup.ini fails the run; the codes combine.
+        {"folder", {"-ND", "m/folder.pmx"}, nullptr, 255, "-", {"pmdinforead err -1. \n", "Failed in learning"}, 1},
+        {"empty file", {"-ND", "m/empty.pmx"}, nullptr, 2, "-", {"pmdinforead err 2. \n", "Failed in learning"}, 0},
+        {"random bytes", {"-ND", "m/random.pmx"}, nullptr, 2, "-", {"pmdinforead err 2. \n", "Failed in learning"}, 0},
+        {"cut before its bones", {"-ND", "m/cut.pmx"}, nullptr, 2, "-", {"Failed in learning"}, 0},
+        {"cut, then unlearnable", {"-ND", "m/cut.pmx", "m/no_rh.pmx"}, nullptr, 3, "-", {"Failed in learning"}, 0},
+        {"unreadable, then learned", {"-ND2", "m/none.pmx", "m/twist_utf16.pmx"}, nullptr, 255, learned91,
+         {"Setup correctly recorded.\n"}, 0},
         {"pmd asked, ok", {"m/model.pmd"}, nullptr, 0, learned91,
          {" Model: \n   model.pmd \n does not have extension \".PMX\" in the file name. \n Do you like to continue? \n",
           "Reading from: m/model.pmd \n", "Succeeded"},
@@ -112,6 +120,13 @@ TEST(Mornaveth, RunsOfModelsAndOptions)
         s.copyin(s.path("m/twist_utf16.pmx"), "m/model.pmd");
         s.copyin(s.path("m/twist_utf16.pmx"), "m/model.Pmx");
         s.copyin(s.path("m/twist_utf16.pmx"), "m/model");
+        const std::string model = s.read("m/twist_utf16.pmx");
+        s.write("m/cut.pmx", model.substr(0, model.size() / 4));
+        s.write("m/empty.pmx", "");
+        std::string noise;
+        for (unsigned k = 0; k < 4000; k++) noise += static_cast<char>((k * 2654435761u) >> 24);
+        s.write("m/random.pmx", noise);
+        mkdir(s.path("m/folder.pmx").c_str(), 0755);
         progopts o;
         if (row.answers != nullptr) o.env = {{"TARNWICK_BOX_ANSWERS", row.answers}};
         progrun r = s.run(row.args, o);

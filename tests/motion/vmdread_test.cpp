@@ -184,10 +184,17 @@ TEST_F(MotionTest, CutFilesKeepWholeRecordsOnly)
         }
         std::string out;
         ASSERT_EQ(loadbytes(full.substr(0, len), 0, &out), expected);
-        // A cut inside the bone section is said; a cut count (negative) is not.
+        // A cut inside the bone section is said, and so is one inside the header, the model
+        // name or the bone count (past the bytes a header is known by): once each.
         EXPECT_EQ(contains(out, " OK. \n Attn: the file ended after 0 of 1 bone keys. \n  info: VMD ended"),
                   len >= bonecount && len < bonesend);
-        EXPECT_EQ(contains(out, "Attn"), len >= bonecount && len < bonesend);
+        EXPECT_EQ(contains(out, " OK. \n Attn: the file ended inside its header. \n  info: VMD ended"),
+                  len >= 25 && len < bonecount);
+        const std::size_t attn = out.find("Attn");
+        EXPECT_EQ(attn != std::string::npos, len >= 25 && len < bonesend);
+        if (attn != std::string::npos) {
+            EXPECT_EQ(out.find("Attn", attn + 1), std::string::npos);
+        }
         if (len < 25) continue;  // a bad header leaves the previous block memory in place
         EXPECT_EQ(numdat, bones);
         EXPECT_EQ(nummorphdat, morphs);

@@ -200,6 +200,70 @@ TEST(Files, OutputThroughSymbolicLinkReplacesTheLinkedFile)
     removescratchdir(dir);
 }
 
+TEST(Files, NewNameIsClaimedAtTheCommitOrGivenUp)
+{
+    std::string dir = makescratchdir();
+    std::string path = dir + "/out.vmd";
+
+    // Something appears at the chosen name while the output is written: it stays, and
+    // the finished file waits for another name.
+    plat_output out;
+    ASSERT_EQ(plat_outputopen(path.c_str(), &out), 0);
+    out.noreplace = 1;
+    ASSERT_EQ(plat_write(out.fd, "mine", 4), 4);
+    plat_close(out.fd);
+    writefile(path, "theirs");
+    EXPECT_EQ(plat_outputcommit(&out), plat_committaken);
+    EXPECT_EQ(readfile(path), "theirs");
+    EXPECT_EQ(countentries(dir), 2);
+    std::string next = dir + "/out(1).vmd";
+    ASSERT_EQ(plat_outputretarget(&out, next.c_str(), 1), 0);
+    ASSERT_EQ(plat_outputcommit(&out), 0);
+    EXPECT_EQ(readfile(next), "mine");
+    EXPECT_EQ(readfile(path), "theirs");
+    EXPECT_EQ(countentries(dir), 2);
+
+    removescratchdir(dir);
+}
+
+TEST(Files, InputOfTheRunIsNeverReplaced)
+{
+    std::string dir = makescratchdir();
+    std::string input = dir + "/in.vmd";
+    std::string other = dir + "/other.vmd";
+    std::string link = dir + "/link.vmd";
+    writefile(input, "input");
+    writefile(other, "other");
+    plat_clearinputs();
+    ASSERT_EQ(plat_guardinput(input.c_str()), 0);
+    EXPECT_EQ(plat_guardinput((dir + "/none.vmd").c_str()), -1);
+    EXPECT_EQ(plat_isinput(input.c_str()), 1);
+    EXPECT_EQ(plat_isinput(other.c_str()), 0);
+
+    // A link to the input appears at the target while the output is written: the
+    // commit refuses, the input and the link stay, the temporary file goes.
+    plat_output out;
+    ASSERT_EQ(plat_outputopen(link.c_str(), &out), 0);
+    ASSERT_EQ(plat_write(out.fd, "new", 3), 3);
+    plat_close(out.fd);
+    ASSERT_EQ(symlink("in.vmd", link.c_str()), 0);
+    EXPECT_EQ(plat_isinput(link.c_str()), 1);
+    EXPECT_EQ(plat_outputcommit(&out), plat_commitinput);
+    EXPECT_EQ(readfile(input), "input");
+    EXPECT_EQ(countentries(dir), 3);
+
+    // Any other file is replaced as before.
+    ASSERT_EQ(plat_outputopen(other.c_str(), &out), 0);
+    ASSERT_EQ(plat_write(out.fd, "new", 3), 3);
+    plat_close(out.fd);
+    EXPECT_EQ(plat_outputcommit(&out), 0);
+    EXPECT_EQ(readfile(other), "new");
+
+    plat_clearinputs();
+    EXPECT_EQ(plat_isinput(input.c_str()), 0);
+    removescratchdir(dir);
+}
+
 TEST(Process, ProgramFolderIsTheExecutablesFolder)
 {
     char narrow[4096];

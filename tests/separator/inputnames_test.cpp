@@ -1,5 +1,6 @@
 // Names formed from an input path, the free numbered output name and the extension
 // question, called in this process.
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -97,6 +98,36 @@ TEST_F(freename, AllTakenGivesThePlainName)
     writefile(at("a-sort(99).vmd"), "");
     EXPECT_EQ(pick(&rc), "a-sort.vmd");
     EXPECT_EQ(rc, -1);
+}
+
+// The chosen name is claimed only when the file is complete: what took it (or the next
+// numbers) meanwhile stays, and the output goes to the next free number, the pair named
+// anew; with every number taken, to the plain name, which is then replaced.
+TEST_F(freename, NameTakenWhileWritingGivesWayToTheNextFreeOne)
+{
+    struct Row {
+        int squatters;          // names from a-sort.vmd on that appear during the write
+        const char* expected;   // where the output lands
+    };
+    const Row rows[] = {{0, "a-sort.vmd"}, {1, "a-sort(1).vmd"}, {3, "a-sort(3).vmd"}, {100, "a-sort.vmd"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.squatters);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        std::string name;
+        std::u16string nameW;
+        ASSERT_EQ(freeoutputname(name, nameW, at("a"), wide(at("a")), "-sort"), 0);
+        ASSERT_EQ(name, at("a-sort.vmd"));
+        ASSERT_EQ(wfopen(name.c_str()), 0);
+        wfputbytes(reinterpret_cast<const std::uint8_t*>("mine"), 4);
+        for (int n = 0; n < row.squatters; n++)
+            writefile(at(n == 0 ? std::string("a-sort.vmd") : "a-sort(" + std::to_string(n) + ").vmd"), "theirs");
+        ASSERT_EQ(wfclose(), 0);
+        EXPECT_EQ(name, at(row.expected));
+        EXPECT_EQ(nameW, wide(name));
+        EXPECT_EQ(readfile(name), "mine");
+        EXPECT_EQ(countentries(dir), std::min(row.squatters, 100) + (row.squatters == 100 ? 0 : 1));
+    }
 }
 
 // The question for every kind of extension, dialog level and answer.

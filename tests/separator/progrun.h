@@ -17,6 +17,7 @@
 // always the copy that runs. A run is killed after progopts::timeout seconds.
 #pragma once
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,6 +52,7 @@ struct progopts {
     std::string cwd;                                           // folder within the scratch folder; "" the folder itself
     std::string argv0;                                         // argv[0]; "" is "./<program>"
     unsigned timeout = 120;                                    // seconds before the run is killed
+    long long filesizelimit = -1;                              // RLIMIT_FSIZE of the run in bytes; -1 none
 };
 
 class progscratch {
@@ -91,7 +94,9 @@ public:
     progrun run(const std::vector<std::string>& args, const progopts& opts = {}) const
     {
         progrun r;
-        std::string outpath = capture + "/out", errpath = capture + "/err";
+        // Each run captures into files of its own, so that runs may overlap (from threads).
+        const std::string serial = std::to_string(runs++);
+        std::string outpath = capture + "/out" + serial, errpath = capture + "/err" + serial;
         std::string exe = path(name);
         std::string workdir = opts.cwd.empty() ? folder : path(opts.cwd);
 
@@ -129,6 +134,10 @@ public:
                 chdir(workdir.c_str()) != 0)
                 _exit(127);
             alarm(opts.timeout);  // survives exec: a hanging run ends by SIGALRM
+            if (opts.filesizelimit >= 0) {
+                const rlimit limit{static_cast<rlim_t>(opts.filesizelimit), static_cast<rlim_t>(opts.filesizelimit)};
+                if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+            }
             execve(exe.c_str(), argvp.data(), envp.data());
             _exit(127);
         }
@@ -152,6 +161,7 @@ private:
         EXPECT_FALSE(ec) << ec.message();
     }
 
+    mutable std::atomic<int> runs{0};  // runs started, for their capture files
     std::string name;     // the program's file name
     std::string folder;   // the scratch folder holding the copy
     std::string capture;  // a second folder for the captured output, outside the program's sight

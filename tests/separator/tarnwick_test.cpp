@@ -189,11 +189,12 @@ TEST_F(Tarnwick, OptionStringsRepeatTheirSyntaxMessagesInTheFilePass)
                            "\nOption error: <x> 78\n"));
 }
 
-TEST_F(Tarnwick, ExtraArgumentsBeyondTheTableAreDropped)
+TEST_F(Tarnwick, ExtraArgumentsBeyondTheTableAreReportedAndFailTheRun)
 {
     progrun r = s.run(std::vector<std::string>(600, "-D0"));
-    EXPECT_EQ(r.status, 0);
-    std::string expected = bannerlines("(English mode) ") + "Too many command line parameters.\n" + builtinline;
+    EXPECT_EQ(r.status, argsleftoutresult);
+    std::string expected = bannerlines("(English mode) ") + "Too many command line parameters.\n" +
+                           "90 command line parameter(s) not taken.\n" + builtinline;
     for (int i = 0; i < 510; i++) expected += "Info.displayLevel = 0. \n";
     expected += " No file was output. \n\n";
     EXPECT_EQ(r.out, expected);

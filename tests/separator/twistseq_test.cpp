@@ -472,12 +472,14 @@ TEST_F(twistrun, FixedNameGoesToTheProgramFolder)
         EXPECT_FALSE(std::filesystem::exists(s.dir() + "/../x.vmd"));
     }
 
-    // An input that is also the output is replaced by its conversion.
+    // An input that is also the output is refused and kept as it was.
     fixture("take_01.vmd", b);
+    const std::string input = s.read("take_01.vmd");
     const int entries = countentries(s.dir());
     run = s.run({"-ND", "-FNFIX=take_01", "take_01.vmd"});
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(s.read("take_01.vmd"), s.read("ref/b-cnv.vmd"));
+    ASSERT_EQ(run.status, 255) << run.out;
+    EXPECT_NE(run.out.find("Output would replace the input file: " + s.dir() + "/take_01.vmd \n"), std::string::npos);
+    EXPECT_EQ(s.read("take_01.vmd"), input);
     EXPECT_EQ(countentries(s.dir()), entries);
 }
 

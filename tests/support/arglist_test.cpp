@@ -238,7 +238,10 @@ TEST(FillArgTables, TakesTheProgramAnd510Arguments)
     for (const std::string& a : args) argv.push_back(a.c_str());
     testing::internal::CaptureStdout();
     fillargtables(static_cast<int>(argv.size()), argv.data());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Too many command line parameters.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Too many command line parameters.\n89 command line parameter(s) not taken.\n");
+    EXPECT_EQ(argsleftout, 89);
+    EXPECT_EQ(runexitresult(0), argsleftoutresult);
     EXPECT_EQ(argcount, 511);
     EXPECT_EQ(argcountW, 511);
     EXPECT_STREQ(arglist[510], "arg510");
@@ -259,17 +262,37 @@ TEST(FillArgTables, EntriesOfBothTablesAreTheSameArguments)
     expectcontiguousW();
 }
 
-TEST(FillArgTables, EntryOnlyOneTableTakesIsDroppedAndTheRestIgnored)
+TEST(FillArgTables, ArgumentTheTextAreasWouldCutIsLeftOutWithTheRest)
 {
-    // 30,000 three-byte characters fill the narrow area but not the wide one.
-    std::string big;
-    for (int i = 0; i < 30000; i++) big += "\xE3\x81\x82";
-    const char* argv[] = {"prog", big.c_str(), "b", "c"};
-    fillargtables(4, argv);
-    EXPECT_EQ(argcount, 2);
-    EXPECT_EQ(argcountW, 2);
-    expectcontiguousW();
-    EXPECT_EQ(arglist[2], argtext + argtextpos);
+    struct Row {
+        const char* what;
+        std::string big;  // the argument after "a"
+        int notaken;      // arguments left out
+    };
+    std::string threebyte;  // 30,000 three-byte characters: too long for the narrow area only
+    for (int i = 0; i < 30000; i++) threebyte += "\xE3\x81\x82";
+    const Row rows[] = {
+        {"fits", std::string(65000, 'x'), 0},
+        {"one byte too long", std::string(65533 - 7 + 1, 'x'), 3},
+        {"narrow area only", threebyte, 3},
+        {"quoted part fits, the rest is dropped as always", "\"" + std::string(1000, 'q') + "\"" + std::string(60000, 'r'), 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const char* argv[] = {"prog", "a", row.big.c_str(), "b", "c"};
+        testing::internal::CaptureStdout();
+        fillargtables(5, argv);
+        const std::string out = testing::internal::GetCapturedStdout();
+        const int taken = 5 - row.notaken;
+        EXPECT_EQ(argcount, taken);
+        EXPECT_EQ(argcountW, taken);
+        EXPECT_EQ(argsleftout, row.notaken);
+        expectcontiguousW();
+        EXPECT_EQ(arglist[argcount], argtext + argtextpos);
+        EXPECT_STREQ(arglist[taken - 1], taken == 5 ? "c" : "a");  // never a part of a name
+        EXPECT_EQ(out, row.notaken == 0 ? "" : "Too many command line parameters.\n" + std::to_string(row.notaken) +
+                                                  " command line parameter(s) not taken.\n");
+    }
 }
 
 TEST(SplitArgList, NarrowFormFollowsTheSameRulesAndKeepsPairsWhole)

@@ -1,0 +1,185 @@
+// Whole runs of the programs against what they must never do to the files around
+// them: an output that would replace an input of the run, two runs ending in one file,
+// a write stopped by a file-size limit, and a command line longer than the tables.
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/support.h"
+#include "tests/learnpose/pmxbuilder.h"
+#include "tests/separator/learnfixture.h"
+#include "tests/separator/progrun.h"
+
+namespace {
+
+const std::string standref = std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_yyb10th.vmd";
+const std::string cameraref = std::string(TESTDATA) + "/wavefile/wavefile_camera.vmd";
+
+// Every entry under the folder: a file by its bytes, a link by its target.
+std::map<std::string, std::string> snapshot(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> entries;
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(folder)) {
+        const std::string name = fs::relative(e.path(), folder).string();
+        if (e.is_symlink())
+            entries[name] = "-> " + fs::read_symlink(e.path()).string();
+        else if (e.is_regular_file())
+            entries[name] = readfile(e.path().string());
+        else
+            entries[name] = "(folder)";
+    }
+    return entries;
+}
+
+// Names under the folder that begin with head.
+std::vector<std::string> startingwith(const std::string& folder, const std::string& head)
+{
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : snapshot(folder))
+        if (name.rfind(head, 0) == 0) names.push_back(name);
+    return names;
+}
+
+}  // namespace
+
+TEST(OutputSafety, AnOutputAtAnInputIsRefusedAndTheInputKept)
+{
+    struct Row {
+        const char* what;
+        const char* program;
+        std::vector<std::string> args;
+        std::string refused;  // the path in the refusal line; "@" stands for the program folder
+        void (*prepare)(const progscratch&);
+    };
+    const auto none = [](const progscratch&) {};
+    const std::vector<Row> rows = {
+        {"fixed name", "tarnwick", {"-ND", "-FNFIX=stand", "stand.vmd"}, "@stand.vmd", none},
+        {"fixed name, mixer", "brellow", {"-ND", "-FNFIX=stand", "stand.vmd"}, "@stand.vmd", none},
+        {"fixed name from a setup file", "tarnwick", {"-ND", "stand.vmd"}, "@stand.vmd",
+         [](const progscratch& s) { s.write("angsetup.ini", "-FNFIX=stand\n"); }},
+        {"symbolic link at the fixed name", "tarnwick", {"-ND", "-FNFIX=name", "m/stand.vmd"}, "@name.vmd",
+         [](const progscratch& s) { ASSERT_EQ(symlink("m/stand.vmd", s.path("name.vmd").c_str()), 0); }},
+        {"hard link at the fixed name", "tarnwick", {"-ND", "-FNFIX=name", "m/stand.vmd"}, "@name.vmd",
+         [](const progscratch& s) { ASSERT_EQ(link(s.path("m/stand.vmd").c_str(), s.path("name.vmd").c_str()), 0); }},
+        {"link at the plain name, every number taken", "tarnwick", {"-ND", "m/stand.vmd"}, "m/stand-cnv.vmd",
+         [](const progscratch& s) {
+             for (int n = 1; n <= 99; n++) s.write("m/stand-cnv(" + std::to_string(n) + ").vmd", "taken");
+             ASSERT_EQ(symlink("stand.vmd", s.path("m/stand-cnv.vmd").c_str()), 0);
+         }},
+        {"a later input at the fixed name", "tarnwick", {"-ND", "-FNFIX=stand", "m/stand.vmd", "stand.vmd"},
+         "@stand.vmd", none},
+        {"file mixer, fixed name", "dravensil", {"-ND", "-FNFIX=stand", "stand.vmd", "m/cam.vmd"}, "@stand.vmd",
+         none},
+        {"file mixer, fixed name is the second input", "dravensil", {"-ND", "-FNFIX=cam", "m/stand.vmd", "cam.vmd"},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        progscratch s(row.program);
+        s.copyin(standref, "stand.vmd");
+        s.copyin(standref, "m/stand.vmd");
+        s.copyin(cameraref, "m/cam.vmd");
+        row.prepare(s);
+        const auto before = snapshot(s.dir());
+        progrun r = s.run(row.args);
+        EXPECT_EQ(r.status, 255) << r.out;
+        std::string refused = row.refused;
+        if (refused[0] == '@') refused = s.dir() + "/" + refused.substr(1);
+        EXPECT_NE(r.out.find("\nOutput would replace the input file: " + refused + " \n"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Writing to"), std::string::npos) << "nothing is written";
+        EXPECT_TRUE(snapshot(s.dir()) == before) << "a file of the folder changed";
+    }
+
+    // A fixed name that names no input still replaces what stands there.
+    progscratch s("tarnwick");
+    s.copyin(standref, "m/stand.vmd");
+    s.write("other.vmd", "old");
+    progrun r = s.run({"-ND", "-FNFIX=other", "m/stand.vmd"});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(s.read("other.vmd"), "old");
+}
+
+TEST(OutputSafety, TwoRunsAtOnceOnOneInputLeaveTwoOutputs)
+{
+    progscratch s("tarnwick");
+    s.copyin(standref, "m/stand.vmd");
+    for (int pair = 1; pair <= 20; pair++) {
+        SCOPED_TRACE(pair);
+        progrun a, b;
+        std::thread other([&] { a = s.run({"-ND", "m/stand.vmd"}); });
+        b = s.run({"-ND", "m/stand.vmd"});
+        other.join();
+        EXPECT_EQ(a.status, 0) << a.out;
+        EXPECT_EQ(b.status, 0) << b.out;
+        ASSERT_EQ(startingwith(s.dir(), "m/stand-cnv").size(), static_cast<std::size_t>(2 * pair));
+    }
+    // Every output is the whole converted motion.
+    const std::vector<std::string> outputs = startingwith(s.dir(), "m/stand-cnv");
+    const std::string first = s.read(outputs.front());
+    for (const std::string& name : outputs) EXPECT_TRUE(s.read(name) == first) << name;
+}
+
+TEST(OutputSafety, FileSizeLimitGivesTheWriteErrorAndLeavesNoTemporaryFile)
+{
+    struct Row {
+        const char* program;
+        std::vector<std::string> args;
+    };
+    const std::vector<Row> rows = {
+        {"tarnwick", {"-ND", "m/stand.vmd"}},
+        {"brellow", {"-ND", "m/stand.vmd"}},
+        {"quistel", {"-ND", "m/learn.vmd"}},
+        {"dravensil", {"-ND", "m/stand.vmd", "m/cam.vmd"}},
+        {"mornaveth", {"-ND", "m/twist.pmx"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.program);
+        progscratch s(row.program);
+        s.copyin(standref, "m/stand.vmd");
+        s.copyin(cameraref, "m/cam.vmd");
+        s.write("m/learn.vmd", learningfixture());
+        s.write("m/twist.pmx", pmxbuild::bytes(pmxbuild::twistmodel()));
+        const auto before = snapshot(s.dir());
+        progopts o;
+        o.filesizelimit = 16;  // less than any output (the captured console text is cut there too)
+        progrun r = s.run(row.args, o);
+        EXPECT_EQ(r.status, 4) << r.out;
+        EXPECT_TRUE(snapshot(s.dir()) == before) << "a file was left or changed";
+    }
+}
+
+TEST(OutputSafety, ArgumentsBeyondTheTextAreaAreNeverCut)
+{
+    progscratch s("tarnwick");
+    s.copyin(standref, "m/stand.vmd");
+
+    // One argument longer than the text area: left out, said, and the run fails.
+    progrun r = s.run({"-ND", "m/stand.vmd", std::string(70000, 'x')});
+    EXPECT_EQ(r.status, argsleftoutresult) << r.out;
+    EXPECT_NE(r.out.find("\nToo many command line parameters.\n1 command line parameter(s) not taken.\n"),
+              std::string::npos);
+    EXPECT_EQ(r.out.find("xxxx"), std::string::npos);
+    EXPECT_EQ(startingwith(s.dir(), "m/stand-cnv").size(), 1u);
+
+    // Options filling most of the area, then a file whose path would cross its end: the
+    // path is not taken in half, so no shortened name is ever tried.
+    std::string folder = "m";
+    for (int k = 0; k < 9; k++) folder += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(s.path(folder));
+    s.copyin(standref, folder + "/stand.vmd");
+    std::vector<std::string> args(64, "-D" + std::string(998, '0'));
+    args.push_back(folder + "/stand.vmd");
+    args.push_back("m/stand.vmd");
+    r = s.run(args);
+    EXPECT_EQ(r.status, argsleftoutresult) << r.out.substr(r.out.size() - std::min<std::size_t>(r.out.size(), 2000));
+    EXPECT_NE(r.out.find("\nToo many command line parameters.\n2 command line parameter(s) not taken.\n"),
+              std::string::npos);
+    EXPECT_EQ(r.out.find("could not open"), std::string::npos);
+    EXPECT_EQ(r.out.find(" No file was output. \n"), r.out.size() - std::string(" No file was output. \n\n").size());
+}
