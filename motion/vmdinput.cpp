@@ -23,9 +23,20 @@ int vmdreadretry(const char* path, const char16_t* pathW, std::uint8_t* readwide
     return rc;
 }
 
+namespace {
+
+// The sorted output's name pair may be the caller's own for this call only: its claim
+// ends with the call.
+struct sortclaim {
+    ~sortclaim() { endoutputclaim(); }
+};
+
+}  // namespace
+
 int vmdsortfile(const std::string& path, const std::u16string& pathW, const std::string& base,
                 const std::u16string& baseW, std::string& out, std::u16string& outW)
 {
+    const sortclaim ends;
     freeoutputname(out, outW, base, baseW, "-sort");
     if (chkoutputnotrunput(out, outW) != 0) return -1;  // every number taken, the plain name an input
 

@@ -41,9 +41,13 @@ bool nametaken(const std::string& name, const std::u16string& nameW)
 }
 
 // The numbered output name last chosen, until its writer has claimed it.
+// The pair it was chosen into is named anew when the name gives way to the next one;
+// its owner ends the claim before the pair goes.
 struct outputclaim {
     std::string* name = nullptr;
     std::u16string* nameW = nullptr;
+    std::string chosen;  // the name now claimed, in both forms
+    std::u16string chosenW;
     std::string base;
     std::u16string baseW;
     std::string suffix;
@@ -95,7 +99,12 @@ std::u16string cutnameextW(const std::u16string& path)
 int freeoutputname(std::string& name, std::u16string& nameW, const std::string& base,
                    const std::u16string& baseW, const char* suffix)
 {
-    claim = outputclaim{&name, &nameW, base, baseW, suffix, -1};
+    claim = outputclaim{};
+    claim.name = &name;
+    claim.nameW = &nameW;
+    claim.base = base;
+    claim.baseW = baseW;
+    claim.suffix = suffix;
     const int n = claimfrom(0);
     if (n == 100) {
         // Every number taken: the plain name is replaced.
@@ -104,17 +113,19 @@ int freeoutputname(std::string& name, std::u16string& nameW, const std::string& 
         return -1;
     }
     claim.number = n;
+    claim.chosen = name;
+    claim.chosenW = nameW;
     return 0;
 }
 
 bool outputclaimed(const char* path)
 {
-    return claim.number >= 0 && *claim.name == path;
+    return claim.number >= 0 && claim.chosen == path;
 }
 
 bool outputclaimedW(const char16_t* path)
 {
-    return claim.number >= 0 && *claim.nameW == path;
+    return claim.number >= 0 && claim.chosenW == path;
 }
 
 int nextoutputclaim(std::string& path)
@@ -128,6 +139,8 @@ int nextoutputclaim(std::string& path)
         return 0;
     }
     claim.number = n;
+    claim.chosen = *claim.name;
+    claim.chosenW = *claim.nameW;
     path = *claim.name;
     return 1;
 }

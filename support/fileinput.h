@@ -21,6 +21,7 @@ std::u16string cutnameextW(const std::u16string& path);
 // all are taken, with the plain pair (no number part).
 // A free numbered name is only chosen here; the writer claims it when the file is
 // complete (outputclaimed, nextoutputclaim), so that two runs never end in one file.
+// The claim refers to name / nameW: their owner ends it (endoutputclaim) before they go.
 int freeoutputname(std::string& name, std::u16string& nameW, const std::string& base,
                    const std::u16string& baseW, const char* suffix);
 
