@@ -7,9 +7,10 @@
 # the mixers run), with the macro and pose files of tests/data/macro/ beside the
 # programs, and for Dravensil and Mornaveth on all motions and the model. REV is
 # built from `git archive` in a scratch folder unless OLDBIN names the bin folder of
-# a build of it. Each side runs in a scratch folder of its own, the programs copied
-# into it (so that setup files and vmdsetup.ini stay apart), with the same relative
-# paths. Exit status 0 when everything matches.
+# a build of it. Each run starts from a fresh scratch folder holding copies of the
+# programs, the inputs and the setup files of the run (so that vmdsetup.ini and the
+# other files a program writes beside itself stay apart), the same folder for both
+# sides, since the programs print paths. Exit status 0 when everything matches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -32,17 +33,20 @@ fi
 cmake --build build --target "${programs[@]}" >/dev/null
 newbin=$root/build/bin
 
+# The programs of each side; a run moves them into $work/s/bin, so that both sides
+# run from the same folder (the programs print it) and then keep what they wrote.
 for side in a b; do
-  mkdir -p "$work/$side/bin"
+  mkdir -p "$work/prog-$side"
   bin=$oldbin
   [ $side = b ] && bin=$newbin
-  for p in "${programs[@]}"; do cp "$bin/$p" "$work/$side/bin/"; done
+  for p in "${programs[@]}"; do cp "$bin/$p" "$work/prog-$side/"; done
 done
 
 data=$root/tests/data
 motions=("$data"/*/*.vmd)
 failed=0
 checked=0
+wrote=0
 
 # run NAME SETUP PROGRAM ARGS...: SETUP is a list of FILE=NAME copies into the
 # programs' folder (or "-"); the inputs are the files of $work/in, copied fresh.
@@ -50,9 +54,10 @@ run() {
   local name=$1 setup=$2
   shift 2
   for side in a b; do
-    local s=$work/$side
-    rm -rf "$s/run"
-    find "$s/bin" -maxdepth 1 -name '*.ini' -delete
+    local s=$work/s
+    rm -rf "$s" "$work/$side"
+    mkdir -p "$s"
+    mv "$work/prog-$side" "$s/bin"
     cp -r "$work/in" "$s/run"
     if [ "$setup" != - ]; then
       local pair
@@ -62,9 +67,15 @@ run() {
     (cd "$s/run" && timeout 600 ../bin/"$@" </dev/null >../out.txt 2>../err.txt) || rc=$?
     echo "$rc" >"$s/rc.txt"
     mkdir -p "$s/run/.setup"
-    find "$s/bin" -maxdepth 1 -name '*.ini' -exec cp {} "$s/run/.setup/" \;
+    find "$s/bin" -maxdepth 1 -name '*.ini' -exec mv {} "$s/run/.setup/" \;
+    mv "$s/bin" "$work/prog-$side"
+    mv "$s" "$work/$side"
   done
   checked=$((checked + 1))
+  local made
+  made=$(cd "$work/b/run" && find . -type f \( -name '*.vmd' -o -name vmdsetup.ini \) | sort |
+    comm -13 <(cd "$work/in" && find . -type f | sort) - | wc -l)
+  if [ "$made" -gt 0 ]; then wrote=$((wrote + 1)); fi
   if ! cmp -s "$work/a/rc.txt" "$work/b/rc.txt" || ! cmp -s "$work/a/out.txt" "$work/b/out.txt" ||
     ! cmp -s "$work/a/err.txt" "$work/b/err.txt" || ! diff -r -q "$work/a/run" "$work/b/run" >/dev/null; then
     echo "differs: $name (exit $(cat "$work/a/rc.txt") / $(cat "$work/b/rc.txt"))"
@@ -114,5 +125,5 @@ rm -rf "$work/in" && mkdir -p "$work/in"
 cp "$data"/*/*.pmx "$work/in/"
 run "mornaveth" - mornaveth "$(basename "$data"/*/*.pmx)"
 
-echo "$checked runs compared with $1: $([ $failed -eq 0 ] && echo identical || echo DIFFERENCES)"
+echo "$checked runs ($wrote of them writing a motion or vmdsetup.ini) compared with $1: $([ $failed -eq 0 ] && echo identical || echo DIFFERENCES)"
 exit $failed
