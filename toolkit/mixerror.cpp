@@ -18,6 +18,11 @@ constexpr double turntiny = 1e-4;          // moves smaller than this are no tur
 constexpr double halfdegrees = 57.29577951308238 / 2.0;  // radians to half the angle in degrees
 constexpr double positionband = 90.0;      // error of a position deviation: 90 + |d|
 constexpr double turnband = 100.0;         // error of a turn-back: 100 + ...
+// A span is examined at every inner frame up to this many; a longer one (only a
+// damaged or hand-made motion holds one: 100,000 frames are 55 minutes at 30 fps) at
+// an even stride that keeps the count of offsets within it, so that a key near the
+// last frame a VMD can hold costs no more than a real span.
+constexpr std::int64_t spanscanoffsets = 100000;
 
 int clampint(std::int64_t v)
 {
@@ -85,23 +90,23 @@ void rank(worst* w, float e, std::int64_t at)
     }
 }
 
-// A turn-back (or a large deviation) found at r is credited to r - 1, the offset
-// where the composite was last seen going the old way.
-void credit(worst* w, float e, std::int64_t r)
+// A turn-back (or a large deviation) found at an offset is credited to prev, the
+// offset examined before it, where the composite was last seen going the old way.
+void credit(worst* w, float e, std::int64_t prev)
 {
-    if (w->j == r - 1) {
+    if (w->j == prev) {
         if (e > w->e1) w->e1 = e;
-    } else if (w->l == r - 1) {
+    } else if (w->l == prev) {
         if (e > w->e1) {
             w->e1 = e;
-            w->j = r - 1;
+            w->j = prev;
             w->e2 = -2.0f;
             w->l = -1;
         } else if (e > w->e2) {
             w->e2 = e;
         }
     } else {
-        rank(w, e, r - 1);
+        rank(w, e, prev);
     }
 }
 
@@ -163,12 +168,17 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
     }
 
     const float nf = static_cast<float>(n);
-    const std::int64_t first = single ? calframeN : 1;
+    // Stride 1 for every span of up to spanscanoffsets + 1 frames. The offsets
+    // examined are r = stride, 2 stride, ... up to n - 1, and the two worst are kept
+    // in units of the stride (r / stride), so that neighbours stay neighbours for
+    // the choice of the key's frame.
+    const std::int64_t stride = single || n - 1 <= spanscanoffsets ? 1 : (n - 2) / spanscanoffsets + 1;
+    const std::int64_t first = single ? calframeN : stride;
     const std::int64_t last = single ? calframeN : n - 1;
     worst w;
     float firstv[3] = {0.0f, 0.0f, 0.0f};  // the composite position at the first offset examined
     float prevv[3] = {0.0f, 0.0f, 0.0f};   // and at the previous one
-    for (std::int64_t r = first; r <= last; r++) {
+    for (std::int64_t r = first; r <= last; r += stride) {
         const float u = static_cast<float>(r) / nf;
         float ratios[4];
         quat q;
@@ -195,15 +205,16 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
                                            static_cast<double>(std::fabs(m1 - v[k])));
                 }
             }
-            if (static_cast<double>(e) >= turnband) credit(&w, e, r);
+            if (static_cast<double>(e) >= turnband) credit(&w, e, r / stride - 1);
         } else {
             for (int k = 0; k < 3; k++) firstv[k] = v[k];
         }
-        rank(&w, e, r);
+        rank(&w, e, r / stride);
         for (int k = 0; k < 3; k++) prevv[k] = v[k];
     }
     *errang = w.e1;
-    *errframe = vmdmixerrframe(clampint(w.j), clampint(w.l), single ? 1 : 0);
+    const int at = vmdmixerrframe(clampint(w.j), clampint(w.l), single ? 1 : 0);
+    *errframe = at < 0 ? at : clampint(static_cast<std::int64_t>(at) * stride);
     return 0;
 }
 

@@ -388,12 +388,14 @@ int vmdforcemixinsertkeyframe(int* blkno, bonekey* M, std::int32_t* countM, std:
                               std::uint8_t* flagsB, float threshold, int frame, int mode);
 
 // The error of M's span blkno against the exact composite: calframeN < 0 examines
-// every inner frame, 0..n (the span's frames) that offset alone. *errang = the
-// largest error (degrees, or 90 + a position deviation, or 100 + ... where a
-// composite position component turns back inside the span), *errframe = the offset
-// where a key should go. A span of one frame, or one where no rotation moves, gives
-// (0, 0). Returns 0; -1 after a message (unequal counts, a span index outside M, an
-// offset beyond n), writing neither output.
+// every inner frame of a span of up to 100,001 frames, and of a longer one (no real
+// motion holds one) at most 100,000 inner frames at an even stride, the key's frame
+// then being a multiple of the stride; 0..n (the span's frames) examines that offset
+// alone. *errang = the largest error (degrees, or 90 + a position deviation, or
+// 100 + ... where a composite position component turns back inside the span),
+// *errframe = the offset where a key should go. A span of one frame, or one where
+// no rotation moves, gives (0, 0). Returns 0; -1 after a message (unequal counts, a
+// span index outside M, an offset beyond n), writing neither output.
 int vmdmixspanerror(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
                     const bonekey* B, int countB, int blkno, int calframeN);
 int vmdmixspanerrorFWD(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,

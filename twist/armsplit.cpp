@@ -67,10 +67,7 @@ quat toxframe(const quat& a)
 // The unit vector of (axis.x, axis.y, axis.z), w = 0; false when it has no length.
 bool unitaxis(quat* out, const quat& axis)
 {
-    float len = veclength(&axis);
-    if (len == 0.0f) return false;
-    *out = quat{axis.x / len, axis.y / len, axis.z / len, 0.0f};
-    return true;
+    return twistunitaxis(out, &axis);
 }
 
 float pairlength(float u, float v)

@@ -1,4 +1,5 @@
 // Swing-twist decomposition of a rotation about an axis.
+#include <algorithm>
 #include <cmath>
 
 #include "toolkit/toolkit.h"
@@ -15,11 +16,25 @@ void canonical(quat* q)
 
 }  // namespace
 
+bool twistunitaxis(quat* out, const quat* axis)
+{
+    quat v{axis->x, axis->y, axis->z, 0.0f};
+    float len = veclength(&v);
+    if (std::isinf(len) && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) {
+        const float big = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        v = quat{v.x / big, v.y / big, v.z / big, 0.0f};
+        len = veclength(&v);
+    }
+    if (len == 0.0f) return false;
+    *out = quat{v.x / len, v.y / len, v.z / len, 0.0f};
+    return true;
+}
+
 int quatswingtwist(quat* swing, quat* twist, const quat* q, const quat* axis, std::uint8_t order)
 {
     const quat qin = *q;  // the outputs may alias q
-    float len = veclength(axis);
-    if (len == 0.0f) {
+    quat a;
+    if (!twistunitaxis(&a, axis)) {
         // No direction to twist about: everything is swing.
         quat s = qin;
         canonical(&s);
@@ -27,7 +42,6 @@ int quatswingtwist(quat* swing, quat* twist, const quat* q, const quat* axis, st
         *swing = s;
         return 0;
     }
-    quat a{axis->x / len, axis->y / len, axis->z / len, 0.0f};
 
     // r takes the axis to +Y. Near -Y the shortest arc gives no rotation (w = -1);
     // the half turn about Z takes such an axis close enough to +Y.

@@ -55,6 +55,13 @@ int nnlayerforward(int l, const std::int32_t (&sizes)[nnweightlayers + 1], const
 int nnforward(int nlayers, const std::int32_t (&sizes)[nnweightlayers + 1], const std::uint8_t (&flags)[nnweightlayers],
               const float (&weights)[nnweightlayers][nnslots][nnslots], float (&act)[nnweightlayers + 1][nnslots]);
 
+// The unit direction of a twist axis (x, y, z; w never read) into *out (w = 0):
+// (x, y, z) / length, computed in float. An axis whose squared length overflows a
+// float (components of some 1e19 and beyond) is first divided by its largest
+// component, so that every finite axis gives its direction. False, *out untouched,
+// for a zero axis; an axis with an infinite or NaN component is divided by its
+// length as it stands (giving zeros or NaNs).
+bool twistunitaxis(quat* out, const quat* axis);
 // Swing-twist decomposition of the rotation q about the direction of axis (only
 // x, y, z read, any positive length). The twist is a rotation about the axis with
 // w >= 0, the identity when q has almost no part about it; the swing is the rest,

@@ -299,3 +299,84 @@ TEST_F(MixError, FailedInsertionMovesOnToTheNextSpan)
     EXPECT_EQ(a.keys[trackmaxkeys - 1].frame, 32815);
     EXPECT_EQ(m.keys[trackmaxkeys - 2].frame, 32765);
 }
+
+// Spans up to the last frame a VMD can hold, where a measurement used to take some
+// two billion evaluations, against the same shape on a span of 100,001 frames (the
+// longest one examined at every inner frame): the error depends on the time ratio
+// alone, so both find the same largest error at nearly the same ratio.
+TEST_F(MixError, SpanOfAnyLengthIsMeasuredByItsShape)
+{
+    const int shortspan = 100001;
+    const int longspan = 2147483647;
+    const int stride = (longspan - 2) / 100000 + 1;
+    struct shapecase {
+        const char* what;
+        int mode;
+        bool position;  // the error is a position deviation (90 + ...), else a rotation's
+    };
+    const std::vector<shapecase> cases{
+        {"eased rotations, A·B", 0, false},
+        {"eased rotations, B·A", 3, false},
+        {"a composite position off the mix's path", 0, true},
+    };
+    // The error and the key's frame of span 0 of length n, as a ratio of n.
+    auto measure = [](const shapecase& c, int n, float* ang, double* ratio) {
+        if (c.position) {
+            // A turns 170 degrees about Z, B hangs at (1, 0, 0): the composite runs on
+            // an arc, the mix's positions on their straight line.
+            buildtrack(tkA, {{0}, {n, {0, 0, 0}, axisangle(0, 0, 1, 170)}});
+            buildtrack(tkB, {{0, {1, 0, 0}}, {n, {1, 0, 0}}});
+        } else {
+            buildtrack(tkA, {{0}, {n, {0, 0, 0}, axisangle(1, 0, 0, 80), {90, 5, 100, 60}}});
+            buildtrack(tkB, {{0}, {n, {0, 0, 0}, axisangle(0, 1, 0, 50), {10, 70, 50, 127}}});
+        }
+        mixtrack(tkM).count = 0;
+        ASSERT_EQ(mixMAB(1e9f, c.mode), 2);
+        int frame = unwritten;
+        *ang = unwrittenf;
+        ASSERT_EQ(measureMAB(&frame, ang, 0, -1, c.mode), 0);
+        EXPECT_GT(frame, 0);
+        EXPECT_LT(frame, n);
+        if (n > shortspan) {
+            EXPECT_EQ(frame % stride, 0) << "an offset that was examined: " << frame;
+        }
+        *ratio = static_cast<double>(frame) / n;
+    };
+    for (const shapecase& c : cases) {
+        SCOPED_TRACE(c.what);
+        float longang = 0.0f;
+        double longratio = 0.0;
+        measure(c, longspan, &longang, &longratio);
+        float shortang = 0.0f;
+        double shortratio = 0.0;
+        measure(c, shortspan, &shortang, &shortratio);
+        EXPECT_GT(shortang, c.position ? 90.0f : 1.0f);
+        EXPECT_NEAR(longang, shortang, 1e-3 * shortang);
+        EXPECT_NEAR(longratio, shortratio, 1e-3);
+    }
+}
+
+// The whole mix over a span that ends at the last frame: the insertion measures the
+// span again after every key it puts in, and leaves every span within the threshold.
+TEST_F(MixError, MixUpToTheLastFrameEndsWithEverySpanWithinTheThreshold)
+{
+    const int last = 2147483647;
+    buildtrack(tkA, {{0}, {30, {0, 0, 0}, axisangle(1, 0, 0, 40)},
+                     {last, {0, 0, 0}, axisangle(1, 0, 0, 100), {90, 5, 100, 60}}});
+    buildtrack(tkB, {{0}, {30, {0, 0, 0}, axisangle(0, 1, 0, 20)},
+                     {last, {0, 0, 0}, axisangle(0, 1, 0, 60), {10, 70, 50, 127}}});
+    const int count = mixMAB(1.5f);
+    ASSERT_GT(count, 3) << "keys inserted into the long span";
+    const std::vector<int> frames = framesof(mixtrack(tkM));
+    EXPECT_EQ(framesof(mixtrack(tkA)), frames);
+    EXPECT_EQ(framesof(mixtrack(tkB)), frames);
+    EXPECT_EQ(frames.front(), 0);
+    EXPECT_EQ(frames.back(), last);
+    for (std::size_t i = 1; i < frames.size(); i++) EXPECT_LT(frames[i - 1], frames[i]);
+    for (int span = 0; span + 1 < count; span++) {
+        int frame = unwritten;
+        float ang = unwrittenf;
+        ASSERT_EQ(measureMAB(&frame, &ang, span, -1), 0);
+        EXPECT_LE(ang, 1.5f) << "span " << span << " from frame " << frames[static_cast<std::size_t>(span)];
+    }
+}

@@ -19,6 +19,7 @@ TEST(vmdbakeparentrots, FillsEveryFrameOfASmallTable)
         {"keys at 3 and 7", {{3, a}, {7, b}}, 12, 7},
         {"an empty track", {}, 6, 0},
         {"a last key beyond the table", {{2, a}, {9, b}, {50, c}}, 12, 11},
+        {"a last key at the last frame a VMD holds", {{2, a}, {9, b}, {2147483647, c}}, 12, 11},
         {"a negative first key", {{-5, a}, {4, b}}, 10, 4},
         {"a track ending before frame 0", {{-8, a}, {-3, b}}, 5, 0},
         {"one key", {{6, c}}, 9, 6},

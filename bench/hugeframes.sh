@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# bench/hugeframes.sh [BIN]
+# CPU time (user + system, seconds) of the programs on motions with keys at the last
+# frame a VMD can hold (2,147,483,647):
+#   - Tarnwick with no options, with -AI and with -PC -FCAP on the separator's twist
+#     fixture (left arm and arm twist keyed at 0/30/60) and on the converted sample
+#     dance (dance-cnv.vmd as run-sample.sh makes it), each with its last 左腕捩 key
+#     and its last 左腕 key moved to that frame;
+#   - each macro command that walks keys over frame ranges (inskey, timestretch,
+#     timeshift, extract, del, copy, and the bone and morph mixing forms), run by
+#     Tarnwick -ND -LIST as macro.ini on the probe motion of bench/hugeprobe.py (keys
+#     at 0, 999,999 and 2,147,483,647 on every named bone, morphs, camera, light,
+#     self-shadow, show/IK), the figure of a run with an empty macro.ini beside them.
+# The programs are those of BIN (default build/bin, built first); every run is
+# stopped after $HUGETIMEOUT seconds (default 600) and then shown as ">N". The lines
+# end with the limits (Tarnwick 5 s, a macro command 1 s) and "over" where a figure
+# passes its limit. Prints the core count and the load average before and after.
+# Not a test: CI does not run it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+limit=${HUGETIMEOUT:-600}
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build --target tarnwick sepfixtures >/dev/null
+bin=$root/build/bin
+if [ $# -ge 1 ]; then bin=$(cd "$1" && pwd); fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+last=2147483647
+probe=$root/bench/hugeprobe.py
+
+# The motions.
+mkdir -p "$work/make"
+"$root/build/bin/sepfixtures" "$work/make/fixtures" >/dev/null
+"$probe" move "$work/make/fixtures/twist.vmd" "$work/twist.vmd" $last 左腕捩 左腕
+cp "$root/tests/data/wavefile/wavefile_v2.vmd" "$work/make/dance.vmd"
+(cd "$work/make" && "$root/build/bin/tarnwick" dance.vmd </dev/null >/dev/null 2>&1)
+"$probe" move "$work/make/dance-cnv.vmd" "$work/dance.vmd" $last 左腕捩 左腕
+"$probe" probe "$work/probe.vmd" $last
+
+echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "programs: $bin"
+
+# cpu LIMIT PROGRAM ARGS...: runs in $work/run (the program copied there, with the
+# macro.ini of $work/macro.ini when present) and prints the CPU seconds.
+cpu() {
+  local lim=$1 prog=$2
+  shift 2
+  rm -rf "$work/run"
+  mkdir -p "$work/run"
+  cp "$bin/$prog" "$work/run/"
+  [ -f "$work/macro.ini" ] && cp "$work/macro.ini" "$work/run/"
+  cp "$work/twist.vmd" "$work/dance.vmd" "$work/probe.vmd" "$work/run/"
+  local t rc=0
+  t=$( { TIMEFORMAT='%3U %3S'; time (cd "$work/run" && timeout "$limit" ./"$prog" "$@" </dev/null >/dev/null 2>&1) ; } 2>&1 ) || rc=$?
+  if [ $rc -eq 124 ]; then
+    printf '%9s' ">$limit"
+    echo "   (limit $lim s) over"
+    return
+  fi
+  local s
+  s=$(echo "$t" | tail -1 | awk '{printf "%.2f", $1 + $2}')
+  printf '%9s   (limit %s s)%s\n' "$s" "$lim" "$(awk -v s="$s" -v l="$lim" 'BEGIN { if (s + 0 >= l + 0) print " over" }')"
+}
+
+echo
+echo "Tarnwick, the last 左腕捩 and 左腕 keys at frame $last:"
+rm -f "$work/macro.ini"
+for motion in twist dance; do
+  for opts in "" "-AI" "-PC -FCAP"; do
+    printf '  %-6s %-10s' "$motion" "${opts:-(none)}"
+    cpu 5 tarnwick -ND $opts "$motion.vmd"
+  done
+done
+
+echo
+echo "Macro commands on the probe motion (Tarnwick -ND -LIST, macro.ini):"
+m=999999
+commands=(
+  ""
+  "inskey b\"センター\" = <1 2 3> (X 30) to $last"
+  "inskey m\"あ\" = 0.5 to 1073741823"
+  "timestretch x2 from 0 to $m"
+  "timestretch x0.5"
+  "timeshift +30 from 0 to $m"
+  "timeshift -20 from 10"
+  "extract b\"センター\".x m\"cx\" from 0 to $m"
+  "extract b\"左腕\".rx m\"rx\""
+  "del b\"センター\" from 1 to $m"
+  "del allbut b\"左腕\" m\"まばたき\" from 0 to $m"
+  "del cam from 1 to $m"
+  "copy b\"センター\" b\"センター2\" from 0 to $m"
+  "copy m\"あ\" m\"い\" from 0 to $m"
+  "b\"センター\" = b\"センター\" + b\"グルーブ\""
+  "b\"左腕\" = b\"左腕\" + b\"左腕捩\" from 0 to $m"
+  "m\"あ\" = m\"あ\" + m\"まばたき\""
+)
+for c in "${commands[@]}"; do
+  printf '%s\n' "$c" >"$work/macro.ini"
+  printf '  %-52s' "${c:-(empty macro.ini)}"
+  cpu 1 tarnwick -ND -LIST probe.vmd
+done
+echo
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"
