@@ -23,7 +23,7 @@ void dumpmorphs()
         std::memcpy(name, morphdat[i].name, 15);
         name[15] = '\0';
         std::printf("   frame time = %ld ", static_cast<long>(morphdat[i].frame));
-        std::printf("  morph name = %s ", name);
+        sjisprintf("  morph name = %s ", name);
         for (std::size_t k = std::strlen(name); k < 8; k++) std::putchar(' ');
         std::printf("  value = %g ", static_cast<double>(morphdat[i].weight));
         std::printf("\n");

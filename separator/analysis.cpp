@@ -286,7 +286,7 @@ void reportmoved()
         }
         if (t.moved == 0) continue;
         if (japaneseuser != 0 && utf8console != 0) {
-            int n = std::printf("%s", toenglish(t.name).text);
+            int n = sjisprintf("%s", toenglish(t.name).text);
             for (; n < englishnamewidth; n++) std::printf(" ");
             std::printf(" keys exist. \n");
         } else {
@@ -362,10 +362,10 @@ void showiks()
                 shown = english.text;
             }
             if (now != old)
-                std::printf(jp ? "    %d: %s = %d => %d  IKをOFFしました. \n"_sj : "    %d: %s = %d => %d  IK set to OFF. \n",
+                sjisprintf(jp ? "    %d: %s = %d => %d  IKをOFFしました. \n"_sj : "    %d: %s = %d => %d  IK set to OFF. \n",
                             e + 1, shown, old, now);
             else
-                std::printf("    %d: %s = %d \n", e + 1, shown, old);
+                sjisprintf("    %d: %s = %d \n", e + 1, shown, old);
         }
     }
     if (numshowikdat >= 1) std::printf("\n");
