@@ -114,13 +114,9 @@ int settleupperbody2()
         std::printf("  Upper body 2 (ext.code): %d keys  (non-zero keys %d) \n", c.ext, c.extnz);
         std::printf("Do you like to delete Upper body 2 (ext.code) data? (Y/N/Cancel) \n");
         text.add("This VMD file: \r\n");
-        if (consoleoutcp == plat_cputf8) {
-            text.add("  \r\n");  // the name is left out of both texts
-        } else {
-            text.add("  ");
-            text.addname(foundfilename, foundfilenameW);
-            text.add(" \r\n");
-        }
+        text.add("  ");
+        text.addname(foundfilename, foundfilenameW);
+        text.add(" \r\n");
         text.add("was found to have \r\n");
         text.add("both Upper body 2 (normal) and (ext.code) bone data. \r\n");
         text.add(" \r\n");
