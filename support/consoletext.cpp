@@ -172,7 +172,7 @@ int sjisprintf(const char* format, ...)
     std::string text(static_cast<std::size_t>(n), '\0');
     std::vsnprintf(text.data(), text.size() + 1, format, again);
     va_end(again);
-    if (consoleoutcp != plat_cpsjis) text = sjistoutf8(text);
+    if (consoleoutcp != plat_cpsjis && consoleoutcp != 0) text = sjistoutf8(text);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? static_cast<int>(text.size()) : -1;
 }
 
