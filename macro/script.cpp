@@ -77,7 +77,7 @@ void macrofinalcheck(const char* line, int pos)
 {
     const char c = line[pos];
     if (c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\x1E') return;
-    std::printf("%02X(%c) ", static_cast<unsigned>(static_cast<unsigned char>(c)), c);
+    sjisprintf("%02X(%c) ", static_cast<unsigned>(static_cast<unsigned char>(c)), c);
     macrosyntaxmsg("Syntax: %s \n", line + pos);
 }
 
