@@ -215,7 +215,6 @@ void consolesummary()
 void finalbox()
 {
     const bool jp = japanesemode();
-    const bool utf8cp = consoleoutcp == plat_cputf8;  // the narrow English text leaves names out
     std::string text;
     std::u16string textW;
     auto add = [&](const std::string& piece) {
@@ -240,14 +239,9 @@ void finalbox()
                 addname(found, foundW);
                 add(" \r\n の並べ替え変換を行いました. \r\n"_sj);
             } else {
-                if (utf8cp) {
-                    text += " The file \r\n";
-                    textW += u" File: \r\n " + foundW + u" \r\n";
-                } else {
-                    add(" File: \r\n ");
-                    addname(found, foundW);
-                    add(" \r\n");
-                }
+                add(" File: \r\n ");
+                addname(found, foundW);
+                add(" \r\n");
                 add(" was converted \r\n");
                 add(" in the frame-time order. \r\n");
             }
@@ -260,8 +254,7 @@ void finalbox()
             add(" \r\n の並べ替え変換に失敗しました. \r\n"_sj);
         } else {
             add(" Failed in converting \r\n ");
-            text += utf8cp ? std::string() : found;
-            textW += foundW;
+            addname(found, foundW);
             add(" \r\n in the frame-time order. \r\n");
         }
     } else {

@@ -154,14 +154,10 @@ bool askextension()
         text.add(" \r\n");
         text.add(" 強行しますか? "_sj);
     } else {
-        if (consoleoutcp == plat_cputf8) {
-            text.add(" The model file \r\n");
-        } else {
-            text.add(" Model: \r\n   ");
-            text.addname();
-            text.add(" \r\n");
-            text.add(" does not have extension \".PMX\" in the file name. \r\n");
-        }
+        text.add(" Model: \r\n   ");
+        text.addname();
+        text.add(" \r\n");
+        text.add(" does not have extension \".PMX\" in the file name. \r\n");
         text.add(" \r\n");
         text.add(" Do you like to continue? ");
     }
@@ -254,7 +250,6 @@ void reportconsole()
 void reportbox()
 {
     boxtext text;
-    bool utf8cp = consoleoutcp == plat_cputf8;
     if (learnposelearned != 0) {
         if (japanesemessages()) {
             text.add(" モデル： \r\n   "_sj);
@@ -262,11 +257,9 @@ void reportbox()
             text.add(" \r\n 左腕捩、左手捩、右腕捩、右手捩 \r\n"_sj);
             text.add(" の状態を学習しました. "_sj);
         } else {
-            if (!utf8cp) {
-                text.add(" Model: \r\n   ");
-                text.addname();
-                text.add(" \r\n");
-            }
+            text.add(" Model: \r\n   ");
+            text.addname();
+            text.add(" \r\n");
             text.add(" Succeeded in \r\n learning \r\n left arm twist, \r\n left hand twist, \r\n"
                      " right arm twist, and \r\n right hand twist \r\n bone angles. ");
         }
@@ -281,13 +274,9 @@ void reportbox()
         text.add("\r\n が見つかりませんでした. \r\n"_sj);
     } else {
         text.add(" Failed in learning \r\n");
-        if (utf8cp) {
-            text.add(" the PMX model \r\n");
-        } else {
-            text.add(" Model: \r\n   ");
-            text.addname();
-            text.add(" \r\n");
-        }
+        text.add(" Model: \r\n   ");
+        text.addname();
+        text.add(" \r\n");
         text.add(" for missing \r\n");
         for (int k = 0; k < pmdtwistcount; k++)
             if (pmdtwistfound[k] == 0) text.add(twistboxnames[k]);

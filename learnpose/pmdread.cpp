@@ -233,7 +233,7 @@ void printfound(const char* sj)
     } else {
         static char english[5 * 256 + 2];
         bonename2eng(english, sj);
-        std::printf("(found:[%s])\n", english);
+        sjisprintf("(found:[%s])\n", english);
     }
 }
 
@@ -277,7 +277,7 @@ void keepname(const pmdtext& t, bool shown)
 {
     char sj[256];
     tosjis(sj, t);
-    if (shown) std::printf("Model: %s \n", sj);
+    if (shown) sjisprintf("Model: %s \n", sj);
     sj[pmdnamebytes] = '\0';
     if (cutlastsjislead(sj) != 0 && Info.displayLevel >= 1) std::printf("(>20 DBCS-trancated) ");
     std::memset(pmdmodelname, 0, sizeof pmdmodelname);

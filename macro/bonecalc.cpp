@@ -93,7 +93,7 @@ int multiplyform(const char* line, int pos, const char* name, std::uint16_t mask
         if (name == nullptr)
             std::printf("*** Bone keys in the assigned frame range not found in direct calc. \n");
         else
-            std::printf("*** Bone name \"%s\" not found in direct calc. \n", name);
+            sjisprintf("*** Bone name \"%s\" not found in direct calc. \n", name);
         return macrolinedone;
     }
     std::printf("    => %d bone keys ", static_cast<int>(n));
@@ -135,7 +135,7 @@ int addform(const char* line, int pos, const char* name, std::uint16_t mask, boo
         if ((g.mask & rotbit) != 0) quatmulpos(&key.rot, &g.rot, &key.rot);
     }
     if (n == 0) {
-        std::printf("*** Bone name \"%s\" not found in direct calc. \n", name);
+        sjisprintf("*** Bone name \"%s\" not found in direct calc. \n", name);
         return macrolinedone;
     }
     macroechochanged(n, "bone", numdat);
@@ -206,7 +206,7 @@ int mixingform(const char* line, int pos, const char* dest, bool suffixgiven)
         vmdrenamebonetrack(BoneMixOut.keys, BoneMixOut.count, dest);
         vmdreplacebonekeys(BoneMixOut.keys, BoneMixOut.count, dest, from, to);
     } else {
-        std::printf("*** Mixing refused: b\"%s\" left unchanged. \n", dest);
+        sjisprintf("*** Mixing refused: b\"%s\" left unchanged. \n", dest);
     }
     resetmixtracks();
     return macrolinedone;
@@ -236,7 +236,7 @@ int macrocmdbone(const char* line, int pos)
         macrosyntaxmsg("Syntax: b%s \n", line + pos);
         return pos;
     }
-    std::printf(" b\"%s\"", name);
+    sjisprintf(" b\"%s\"", name);
     std::uint16_t mask = 0;
     const char* echo = "";
     pos = macrogetsuffix(line, pos, bonesuffixes, &mask, &echo);

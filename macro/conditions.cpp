@@ -148,7 +148,7 @@ int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t 
     int k = 0;
     while (k < static_cast<int>(conditionwords.size()) && chkifkeyword(line + pos, conditionwords[k].word) != 0) k++;
     if (k == static_cast<int>(conditionwords.size())) {
-        std::printf(" *** IF condition Syntax Error; %s \n", line + pos);
+        sjisprintf(" *** IF condition Syntax Error; %s \n", line + pos);
         return macrolinedone;
     }
     pos = macroskipblanks(line, pos + static_cast<int>(std::strlen(conditionwords[k].word)));
@@ -161,7 +161,7 @@ int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t 
     if (keys) {
         const char marker = line[pos];
         if (marker != 'b' && marker != 'B' && marker != 'm' && marker != 'M') {
-            std::printf(" *** IF condition Syntax Error; %s \n", line + pos);
+            sjisprintf(" *** IF condition Syntax Error; %s \n", line + pos);
             return macrolinedone;
         }
         bones = marker == 'b' || marker == 'B';
@@ -179,13 +179,13 @@ int macrocondition(const char* line, int pos, std::uint8_t ifflag, std::uint8_t 
     if (line[pos] == ':') pos++;
     pos = macroskipblanks(line, pos);
     if (token[0] == '\0') {
-        std::printf(" *** condition argument not found; %s \n", line + pos);
+        sjisprintf(" *** condition argument not found; %s \n", line + pos);
         return macrolinedone;
     }
     if (keys)
-        std::printf("\"%s\" ", token);
+        sjisprintf("\"%s\" ", token);
     else
-        std::printf("%s \"%s\" ", conditionwords[k].echo, token);
+        sjisprintf("%s \"%s\" ", conditionwords[k].echo, token);
     macroechotoken(line, start, end, token);
 
     const bool truth = conditiontrue(k, bones, token);
@@ -226,7 +226,7 @@ int macrocmdoption(const char* line, int pos)
     if (n == 0) return macrolinedone;
     const char* cursor = token;
     const int stat = setoption(&cursor, 255);
-    std::printf("    => option \"%s\" set. (stat=%d) \n", token, stat);
+    sjisprintf("    => option \"%s\" set. (stat=%d) \n", token, stat);
     return macrolinedone;
 }
 
@@ -243,14 +243,14 @@ int macrocmdsetmodelname(const char* line, int pos)
         macrosyntaxmsg("Syntax: setmodelname %s \n", line + end);
         return macrolinedone;
     }
-    std::printf(" setmodelname \"%s\" ", token);
+    sjisprintf(" setmodelname \"%s\" ", token);
     macroechotoken(line, pos, end, token);
     constexpr int namemax = modelnamesize - 2;  // 20 bytes of the VMD header
     token[namemax] = '\0';
     std::printf("\n");
-    if (cutlastsjislead(token) != 0) std::printf("    => model name truncated to \"%s\" \n", token);
+    if (cutlastsjislead(token) != 0) sjisprintf("    => model name truncated to \"%s\" \n", token);
     std::memset(outputmodelname, 0, sizeof outputmodelname);
     std::memcpy(outputmodelname, token, std::strlen(token));
-    std::printf("    => model name set to \"%s\" \n", token);
+    sjisprintf("    => model name set to \"%s\" \n", token);
     return macrolinedone;
 }

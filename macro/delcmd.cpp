@@ -21,7 +21,7 @@ void logkey(const bonekey& k, std::int32_t i)
     const float angle = static_cast<float>(std::acos(std::fabs(static_cast<double>(k.rot.w))) * 180.0 / 3.1415928);
     std::printf("Bone block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
-    std::printf(" bone name = %s ", macrokeyname(k.name).text);
+    sjisprintf(" bone name = %s ", macrokeyname(k.name).text);
     std::printf(" |pos|= %g ", static_cast<double>(len));
     std::printf(" rot= %5.1f ", static_cast<double>(angle));
     std::printf(" => (del) \n");
@@ -31,7 +31,7 @@ void logkey(const morphkey& k, std::int32_t i)
 {
     std::printf("Morph block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
-    std::printf("  morph name = %s ", macrokeyname(k.name).text);
+    sjisprintf("  morph name = %s ", macrokeyname(k.name).text);
     std::printf("  value = %g ", static_cast<double>(k.weight));
     std::printf(" => (del) \n");
 }
@@ -180,7 +180,7 @@ void delallbut(const char* line, int pos)
 // del b"NAME" / del m"NAME"; bones names whether keys are bone keys.
 void delname(const char* line, int pos, const char* name, bool bones)
 {
-    std::printf(bones ? " del b\"%s\" " : " del m\"%s\" ", name);
+    sjisprintf(bones ? " del b\"%s\" " : " del m\"%s\" ", name);
     std::int32_t from = -1;
     std::int32_t to = 999999;
     macrogetrange(&from, &to, line, macroskipblanks(line, pos));
@@ -193,7 +193,7 @@ void delname(const char* line, int pos, const char* name, bool bones)
         if (n > 0)
             std::printf("    => %d bone keys deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
         else
-            std::printf("*** Bone name \"%s\" not found in del. \n", name);
+            sjisprintf("*** Bone name \"%s\" not found in del. \n", name);
     } else {
         // The morph name form prints no log lines.
         const std::int32_t n = sweep(
@@ -203,7 +203,7 @@ void delname(const char* line, int pos, const char* name, bool bones)
         if (n > 0)
             std::printf("    => %d morphs deleted. (=> %d) \n", static_cast<int>(n), static_cast<int>(nummorphdat));
         else
-            std::printf("*** Morph name \"%s\" not found in del. \n", name);
+            sjisprintf("*** Morph name \"%s\" not found in del. \n", name);
     }
 }
 

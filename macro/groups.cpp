@@ -247,7 +247,7 @@ int readmixoperand(const char* line, int pos, char kind, char* name)
     pos = macrogetmarkedname(name, line, pos);
     if (pos == macrolinedone) return macrolinedone;
     if (name[0] == '\0') return endmixecho();
-    std::printf(" %c\"%s\" ", kind, name);
+    sjisprintf(" %c\"%s\" ", kind, name);
     return pos;
 }
 

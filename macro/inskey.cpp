@@ -69,7 +69,7 @@ void insertbone(const char* name, std::int32_t frame, const macrogroups& g, cons
         matched++;
     }
     if (matched > 0) {
-        std::printf("    => bone \"%s\" already found for frame=%d. \n", name, static_cast<int>(frame));
+        sjisprintf("    => bone \"%s\" already found for frame=%d. \n", name, static_cast<int>(frame));
         std::printf("       rewrited to %g. \n", static_cast<double>(g.lastangle));
         return;
     }
@@ -88,7 +88,7 @@ void insertbone(const char* name, std::int32_t frame, const macrogroups& g, cons
     makeblock(key.interp, g);
     vmddat[at] = key;
     numdat++;
-    std::printf("    => %d bone key \"%s\" inserted to frame=%d. (=> %d) \n", 1, name, static_cast<int>(frame),
+    sjisprintf("    => %d bone key \"%s\" inserted to frame=%d. (=> %d) \n", 1, name, static_cast<int>(frame),
                 static_cast<int>(numdat));
 }
 
@@ -102,7 +102,7 @@ void insertmorph(const char* name, std::int32_t frame, float weight)
         matched++;
     }
     if (matched > 0) {
-        std::printf("    => morph \"%s\" already found for frame=%d. \n", name, static_cast<int>(frame));
+        sjisprintf("    => morph \"%s\" already found for frame=%d. \n", name, static_cast<int>(frame));
         std::printf("       rewrited to %g. \n", static_cast<double>(weight));
         return;
     }
@@ -118,7 +118,7 @@ void insertmorph(const char* name, std::int32_t frame, float weight)
     key.weight = weight;
     morphdat[at] = key;
     nummorphdat++;
-    std::printf("    => %d morph key \"%s\" inserted to frame=%d. (=> %d) \n", 1, name, static_cast<int>(frame),
+    sjisprintf("    => %d morph key \"%s\" inserted to frame=%d. (=> %d) \n", 1, name, static_cast<int>(frame),
                 static_cast<int>(nummorphdat));
 }
 
@@ -150,7 +150,7 @@ bool islinear(const int c[4])
 
 void listbone(const bonekey& key)
 {
-    std::printf("  inskey b\"%s\"= ", macrokeyname(key.name).text);
+    sjisprintf("  inskey b\"%s\"= ", macrokeyname(key.name).text);
     const vec3& p = key.pos;
     const quat& r = key.rot;
     const bool movedpos = std::fabs(p.x) >= 0.001f || std::fabs(p.y) >= 0.001f || std::fabs(p.z) >= 0.001f;
@@ -189,7 +189,7 @@ void listbone(const bonekey& key)
 
 void listmorph(const morphkey& key)
 {
-    std::printf("  inskey m\"%s\"= ", macrokeyname(key.name).text);
+    sjisprintf("  inskey m\"%s\"= ", macrokeyname(key.name).text);
     if (key.weight == 1.0f)
         std::printf("1 ");
     else
@@ -212,7 +212,7 @@ void listbones(const char* name, std::int32_t from, std::int32_t to)
     if (name == nullptr)
         std::printf("    => No bone found in type. \n");
     else
-        std::printf("*** Bone name \"%s\" not found in type. \n", name);
+        sjisprintf("*** Bone name \"%s\" not found in type. \n", name);
 }
 
 void listmorphs(const char* name, std::int32_t from, std::int32_t to)
@@ -229,7 +229,7 @@ void listmorphs(const char* name, std::int32_t from, std::int32_t to)
     if (name == nullptr)
         std::printf("    => No morph found in type. \n");
     else
-        std::printf("*** Morph name \"%s\" not found in type. \n", name);
+        sjisprintf("*** Morph name \"%s\" not found in type. \n", name);
 }
 
 }  // namespace
@@ -246,11 +246,11 @@ int macrocmdinskey(const char* line, int pos)
     pos = macrogetmarkedname(name, line, pos);
     if (pos == macrolinedone) return macrolinedone;
     if (name[0] == '\0') {
-        std::printf("Syntax: inskey%s \n", line + pos);
+        sjisprintf("Syntax: inskey%s \n", line + pos);
         return macrolinedone;
     }
     macrocutname(name);
-    std::printf(bone ? " inskey b\"%s\" " : " inskey m\"%s\" ", name);
+    sjisprintf(bone ? " inskey b\"%s\" " : " inskey m\"%s\" ", name);
     pos = macroskipblanks(line, pos);
     if (line[pos] != '=') {
         macrosyntaxmsg(bone ? "Syntax: inskey b\"%s\" %s \n" : "Syntax: inskey m\"%s\" %s \n", name, line + pos);
@@ -318,7 +318,7 @@ int macrocmdtype(const char* line, int pos)
             macrosyntaxmsg("Syntax: type %s \n", line + pos);
             return macrolinedone;
         }
-        std::printf(bones ? " type b\"%s\" " : " type m\"%s\" ", name);
+        sjisprintf(bones ? " type b\"%s\" " : " type m\"%s\" ", name);
     }
     std::int32_t from = 0;
     std::int32_t to = 0;

@@ -84,7 +84,7 @@ void extractframe(const char* morph, std::int32_t frame, component code, float v
         matched++;
     }
     if (matched > 0) {
-        std::printf("    => morph \"%s\" already found for frame=%d. \n", morph, static_cast<int>(frame));
+        sjisprintf("    => morph \"%s\" already found for frame=%d. \n", morph, static_cast<int>(frame));
         std::printf("       rewrited to %g. \n", static_cast<double>(last));
         return;
     }
@@ -225,7 +225,7 @@ int macrocmdextract(const char* line, int pos)
     if (pos == macrolinedone || morph[0] == '\0') return macrolinedone;
     macrocutname(morph);
 
-    std::printf(" extract b\"%s\"%s m\"%s\" ", bone, echo, morph);
+    sjisprintf(" extract b\"%s\"%s m\"%s\" ", bone, echo, morph);
     std::int32_t from = -1;
     std::int32_t to = 999999;
     macrogetrange(&from, &to, line, pos);
@@ -242,7 +242,7 @@ int macrocmdextract(const char* line, int pos)
         std::printf("    => %d morph keys inserted/rewrited. (=> %d) \n", static_cast<int>(keys),
                     static_cast<int>(nummorphdat));
     else
-        std::printf("*** Bone name \"%s\" not found in extract. \n", bone);
+        sjisprintf("*** Bone name \"%s\" not found in extract. \n", bone);
     return macrolinedone;
 }
 
@@ -260,17 +260,17 @@ int macrocmdren(const char* line, int pos)
     if (bones) {
         const std::int32_t n = renamekeys(vmddat, numdat, old, name, from, to);
         if (n > 0)
-            std::printf("    => %d bone keys \"%s\" renamed to \"%s\". (=> %d) \n", static_cast<int>(n), old, name,
+            sjisprintf("    => %d bone keys \"%s\" renamed to \"%s\". (=> %d) \n", static_cast<int>(n), old, name,
                         static_cast<int>(numdat));
         else
-            std::printf("*** Bone name \"%s\" not found in ren. \n", old);
+            sjisprintf("*** Bone name \"%s\" not found in ren. \n", old);
     } else {
         const std::int32_t n = renamekeys(morphdat, nummorphdat, old, name, from, to);
         if (n > 0)
-            std::printf("    => %d morphs \"%s\" renamed to \"%s\". (=> %d) \n", static_cast<int>(n), old, name,
+            sjisprintf("    => %d morphs \"%s\" renamed to \"%s\". (=> %d) \n", static_cast<int>(n), old, name,
                         static_cast<int>(nummorphdat));
         else
-            std::printf("*** Morph name \"%s\" not found in ren. \n", old);
+            sjisprintf("*** Morph name \"%s\" not found in ren. \n", old);
     }
     return macrolinedone;
 }
@@ -290,7 +290,7 @@ int macrocmdcopy(const char* line, int pos)
     if (bones) {
         const std::int32_t n = countselected(vmddat, numdat, source, from, to);
         if (n == 0) {
-            std::printf("*** Bone name \"%s\" not found in copy. \n", source);
+            sjisprintf("*** Bone name \"%s\" not found in copy. \n", source);
         } else if (static_cast<std::int64_t>(numdat) + n >= static_cast<std::int64_t>(maxalloc) - 1) {
             std::printf("*** Over the limit of maximum number of bone keys %d. \n", static_cast<int>(numdat + n));
         } else {
@@ -301,7 +301,7 @@ int macrocmdcopy(const char* line, int pos)
     } else {
         const std::int32_t n = countselected(morphdat, nummorphdat, source, from, to);
         if (n == 0) {
-            std::printf("*** Morph name \"%s\" not found in copy. \n", source);
+            sjisprintf("*** Morph name \"%s\" not found in copy. \n", source);
         } else if (nummorphdat + n >= macromorphlimit) {
             std::printf("*** Over the limit of maximum number of morphs %d. \n", static_cast<int>(nummorphdat + n));
         } else {

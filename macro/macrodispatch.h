@@ -30,7 +30,8 @@ std::span<const macrorow> macrodispatchrows();
 // macrodispatchrows(); tests pass their own rows.
 void macrodispatch(const char* line, int pos, std::span<const macrorow> rows);
 // NUL, CR, LF, space, tab or 0x1E at pos: nothing. Otherwise "%02X(%c) " with that
-// byte and "Syntax: %s \n" with the rest of the line.
+// byte (through sjisprintf: a lone lead byte is '?' on a console that is not
+// Shift-JIS) and "Syntax: %s \n" with the rest of the line.
 void macrofinalcheck(const char* line, int pos);
 
 // The condition after "if " / "ifnot " (flags 0 or 0xFF, both may be set): prints

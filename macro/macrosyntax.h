@@ -56,8 +56,7 @@ int macrogetdouble(const char* line, int pos, double* value);
 int macrogetfloat(const char* line, int pos, float* value);
 
 // Prints a message that begins "Syntax: " (the format; the script text goes in by
-// %s): as it stands in Japanese mode or on a console that is not UTF-8, converted to
-// UTF-8 when consoleoutcp is 65001.
+// %s) through sjisprintf: as it stands under a Shift-JIS console, else in UTF-8.
 void macrosyntaxmsg(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A key's name field (first 15 bytes, NUL appended) against a token: 0 when equal,

@@ -46,7 +46,7 @@ void logbone(std::int32_t i, const char* tail)
     const double rot = std::acos(std::fmin(1.0, std::fabs(static_cast<double>(k.rot.w)))) * 180.0 / 3.1415928;
     std::printf("Bone block %ld ", static_cast<long>(i));
     std::printf("  frame time = %ld ", static_cast<long>(k.frame));
-    std::printf(" bone name = %s ", macrokeyname(k.name).text);
+    sjisprintf(" bone name = %s ", macrokeyname(k.name).text);
     std::printf(" |pos|= %g ", static_cast<double>(len));
     std::printf(" rot= %5.1f ", rot);
     std::printf("%s", tail);
@@ -173,7 +173,7 @@ int macrocmdmirrorx(const char* line, int pos)
             macrosyntaxmsg("Syntax: mirrorX %s \n", line + pos);
             return macrolinedone;
         }
-        std::printf(" mirrorX b\"%s\" ", name);
+        sjisprintf(" mirrorX b\"%s\" ", name);
     } else {
         macrosyntaxmsg("Syntax: mirrorX %s \n", line + pos);
         return macrolinedone;
@@ -189,7 +189,7 @@ int macrocmdmirrorx(const char* line, int pos)
         if (n > 0)
             std::printf("    => %d bone keys mirrored. (=> %d) \n", static_cast<int>(n), static_cast<int>(numdat));
         else
-            std::printf("*** Bone name \"%s\" not found in mirrorX. \n", name);
+            sjisprintf("*** Bone name \"%s\" not found in mirrorX. \n", name);
         break;
     case allbones:
         n = mirrorbones(nullptr, from, to);
@@ -238,7 +238,7 @@ int macrocmdreaxis(const char* line, int pos)
 {
     pos = macroskipblanks(line, pos + static_cast<int>(std::strlen("reaxis")));
     if (ismorphmark(line[pos])) {
-        std::printf("Unsupported: reaxis %s \n", line + pos + 1);
+        sjisprintf("Unsupported: reaxis %s \n", line + pos + 1);
         return macrolinedone;
     }
     if (!isbonemark(line[pos])) {
@@ -249,11 +249,11 @@ int macrocmdreaxis(const char* line, int pos)
     pos = macrogetmarkedname(name, line, pos);
     if (pos == macrolinedone) return macrolinedone;
     if (name[0] == '\0') {
-        std::printf("Syntax: reaxis%s \n", line + pos);
+        sjisprintf("Syntax: reaxis%s \n", line + pos);
         return macrolinedone;
     }
     macrocutname(name);
-    std::printf(" reaxis b\"%s\" ", name);
+    sjisprintf(" reaxis b\"%s\" ", name);
 
     vec3 axes[2] = {};  // r, p
     int selected = 0;
@@ -274,7 +274,7 @@ int macrocmdreaxis(const char* line, int pos)
     vec3& r = axes[0];
     vec3& p = axes[1];
     if (iszero(r) || iszero(p)) {
-        std::printf("Zero-length axis assigned: reaxis rot b\"%s\" %s \n", name, line + pos);
+        sjisprintf("Zero-length axis assigned: reaxis rot b\"%s\" %s \n", name, line + pos);
         return macrolinedone;
     }
     const float rl = lengthof(r);

@@ -105,7 +105,7 @@ int operatorform(const char* line, int pos, const morphop& op, const char* name)
         if (op.c != '=' && !(std::fabs(static_cast<double>(k.weight) - static_cast<double>(o)) > 1e-6)) continue;
         changed++;
         std::printf("   frame time = %ld ", static_cast<long>(k.frame));
-        std::printf("  morph name = %s ", macrokeyname(k.name).text);
+        sjisprintf("  morph name = %s ", macrokeyname(k.name).text);
         std::printf("  value = %g ", static_cast<double>(o));
         std::printf(" => %g ", static_cast<double>(k.weight));
         std::printf("\n");
@@ -113,7 +113,7 @@ int operatorform(const char* line, int pos, const morphop& op, const char* name)
     if (name == nullptr && inscope == 0) {
         std::printf("*** Morph keys in the assigned frame range not found. \n");
     } else if (name != nullptr && named == 0) {
-        std::printf("*** Morph name \"%s\" not found. \n", name);
+        sjisprintf("*** Morph name \"%s\" not found. \n", name);
     } else if (changed == 0) {
         std::printf("    => no morph value changed. \n");
     } else {
@@ -184,7 +184,7 @@ int mixingform(const char* line, int pos, const char* dest)
         vmdrenamemorphtrack(MorphMixOut.keys, MorphMixOut.count, dest);
         vmdreplacemorphkeys(MorphMixOut.keys, MorphMixOut.count, dest, from, to);
     } else {
-        std::printf("*** Mixing refused: m\"%s\" left unchanged. \n", dest);
+        sjisprintf("*** Mixing refused: m\"%s\" left unchanged. \n", dest);
     }
     resetmixbuffers();
     return macrolinedone;
@@ -339,8 +339,8 @@ int vmdmixmorphkeyscore(morphkey* m, std::int32_t* countm, morphkey* a, std::int
 {
     if (*counta != *countb) {
         std::printf("Err: maxarmblock (%d) != maxtwistblock (%d) \n", static_cast<int>(*counta), static_cast<int>(*countb));
-        if (*counta > 0) std::printf("  arm morph name = %s \n", macrokeyname(a[0].name).text);
-        if (*countb > 0) std::printf("  tws morph name = %s \n", macrokeyname(b[0].name).text);
+        if (*counta > 0) sjisprintf("  arm morph name = %s \n", macrokeyname(a[0].name).text);
+        if (*countb > 0) sjisprintf("  tws morph name = %s \n", macrokeyname(b[0].name).text);
         return -1;
     }
     const std::int32_t old = *countm;
@@ -377,7 +377,7 @@ int macrocmdmorph(const char* line, int pos)
         macrosyntaxmsg("Syntax: m%s \n", line + pos);
         return pos;
     }
-    std::printf(" m\"%s\" ", name);
+    sjisprintf(" m\"%s\" ", name);
     pos = macroskipblanks(line, pos);
     if (ismixing(line, pos)) return mixingform(line, pos, name);
     const morphop* op = findop(line, pos);

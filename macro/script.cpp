@@ -23,7 +23,7 @@ void dumpmorphs()
         std::memcpy(name, morphdat[i].name, 15);
         name[15] = '\0';
         std::printf("   frame time = %ld ", static_cast<long>(morphdat[i].frame));
-        std::printf("  morph name = %s ", name);
+        sjisprintf("  morph name = %s ", name);
         for (std::size_t k = std::strlen(name); k < 8; k++) std::putchar(' ');
         std::printf("  value = %g ", static_cast<double>(morphdat[i].weight));
         std::printf("\n");
@@ -77,7 +77,7 @@ void macrofinalcheck(const char* line, int pos)
 {
     const char c = line[pos];
     if (c == '\0' || c == '\r' || c == '\n' || c == ' ' || c == '\t' || c == '\x1E') return;
-    std::printf("%02X(%c) ", static_cast<unsigned>(static_cast<unsigned char>(c)), c);
+    sjisprintf("%02X(%c) ", static_cast<unsigned>(static_cast<unsigned char>(c)), c);
     macrosyntaxmsg("Syntax: %s \n", line + pos);
 }
 

@@ -130,7 +130,7 @@ int macrogetname(char* dst, const char* line, int pos)
 
 void macronameerror(const char* line, int pos)
 {
-    std::printf("Err: string end not detected: %s \n", line + pos);
+    sjisprintf("Err: string end not detected: %s \n", line + pos);
 }
 
 void macroechoraw(const char* line, int start, int end)
@@ -213,18 +213,11 @@ int macrogetfloat(const char* line, int pos, float* value)
 void macrosyntaxmsg(const char* format, ...)
 {
     static char text[4 * macrolinebytes];
-    static char utf8[3 * sizeof text + 4];
     std::va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    const bool japanesemode = japaneseuser != 0 && sjisconsole != 0;
-    if (!japanesemode && consoleoutcp == 65001) {
-        sjis2utf8(utf8, text);
-        std::fputs(utf8, stdout);
-    } else {
-        std::fputs(text, stdout);
-    }
+    sjisprintf("%s", text);
 }
 
 int macronamecmp(const char* field, const char* token)

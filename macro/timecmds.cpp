@@ -166,7 +166,7 @@ struct bonetracker {
     {
         const int s = bonenames.lookup(name);
         if (s >= 0) return s;
-        std::printf("mem over in bone analysis.: %s \n", name);
+        sjisprintf("mem over in bone analysis.: %s \n", name);
         return sharedslot;
     }
     static void reset() { bonenames.reset(); }
@@ -181,7 +181,7 @@ struct morphtracker {
     {
         const int s = morphnames.lookup(name);
         if (s >= 0) return s;
-        std::printf("mem over in morph analysis.: %s \n", name);
+        sjisprintf("mem over in morph analysis.: %s \n", name);
         return sharedslot;
     }
     static void reset() { morphnames.reset(); }

@@ -25,7 +25,7 @@ std::vector<int> mergetestorder()
 void printkey(std::int32_t i, const bonekey& key, bool withpos)
 {
     std::printf("Block %ld \n", static_cast<long>(i));
-    std::printf("  bone name = %s \n", key.name);
+    sjisprintf("  bone name = %s \n", key.name);
     std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
     if (withpos)
         std::printf("  pos (X,Y,Z) = %g %g %g \n", static_cast<double>(key.pos.x), static_cast<double>(key.pos.y),

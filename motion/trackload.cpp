@@ -62,7 +62,7 @@ void twistreference(bonetrack& track, quat& refrot, const bonekey& key, bool mov
     }
     if (learninglines()) {
         std::printf("Block %ld \n", static_cast<long>(index));
-        std::printf("  bone name = %s \n", key.name);
+        sjisprintf("  bone name = %s \n", key.name);
         std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
         if (Info.displayLevel >= 5)
             std::printf("  pos (X,Y,Z) = %g %g %g \n", static_cast<double>(key.pos.x), static_cast<double>(key.pos.y),
@@ -105,7 +105,7 @@ int vmdreadfromMEM()
             if (quat* refrot = twistrefrot(t); refrot != nullptr) twistreference(track, *refrot, key, moves, i);
 
             if (t <= tkRightThumb2 && moves && (Info.displayLevel == 4 || Info.displayLevel == 5)) {
-                std::printf("%s ", key.name);
+                sjisprintf("%s ", key.name);
                 std::printf("  frame=%ld ", static_cast<long>(key.frame));
                 std::printf("  pos(X,Y,Z)= %g %g %g ", static_cast<double>(key.pos.x),
                             static_cast<double>(key.pos.y), static_cast<double>(key.pos.z));
@@ -114,14 +114,14 @@ int vmdreadfromMEM()
                             static_cast<double>(key.rot.w));
             }
             if (t >= tkLeftArm && t <= tkRightLegIKp && counted && Info.displayLevel >= 4)
-                std::printf("  %s %ld counted. \n", key.name, static_cast<long>(track.reccnt));
+                sjisprintf("  %s %ld counted. \n", key.name, static_cast<long>(track.reccnt));
         }
     }
 
     bool lost = false;
     for (int t = 0; t < trackcount; t++) {
         if (nottaken[t] == 0) continue;
-        std::printf("Err: %ld key(s) of bone %s over the track limit of %ld were not taken. \n",
+        sjisprintf("Err: %ld key(s) of bone %s over the track limit of %ld were not taken. \n",
                     static_cast<long>(nottaken[t]), bonetracks[t].name[0] != '\0' ? bonetracks[t].name : trackbonenames[static_cast<std::size_t>(t)],
                     static_cast<long>(trackmaxkeys));
         lost = true;

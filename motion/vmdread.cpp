@@ -165,7 +165,7 @@ void readmodelname()
     if (lastnul < 1) return;                        // the only NUL is byte 0: names kept
     std::memcpy(motionmodelname, buf, modelnamesize);
     if (cutlastsjislead(motionmodelname) != 0 && level(4, 9)) std::printf("(>20 kanji-trancated) ");
-    if (level(4, 9)) std::printf("model name = %s \n", motionmodelname);
+    if (level(4, 9)) sjisprintf("model name = %s \n", motionmodelname);
     std::memcpy(lastmotionmodelname, motionmodelname, modelnamesize);
 }
 
@@ -188,7 +188,7 @@ int readbones(std::int32_t n, std::int32_t* complete)
         std::memcpy(key.interp, rec + 47, interpbytes);
         if (level(2, 9)) {
             std::printf("Block %ld \n", static_cast<long>(b));
-            std::printf("  bone name = %s \n", key.name);
+            sjisprintf("  bone name = %s \n", key.name);
             std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
         }
         if (level(3, 9))

@@ -206,7 +206,7 @@ int copyheader()
         if (name[k] == '\0') lastnul = k;
         wfputbyte(c);
     }
-    if (lastnul >= 1 && level(1)) std::printf("model name = %s \n", name);
+    if (lastnul >= 1 && level(1)) sjisprintf("model name = %s \n", name);
     return 0;
 }
 
@@ -267,7 +267,7 @@ void writemorphs(int& status)
     for (std::int32_t k = 0; k < nummorphdat; k++) {
         const morphkey& key = morphdat[k];
         if (level(2, 9)) {
-            std::printf("  morph name = %s \n", key.name);
+            sjisprintf("  morph name = %s \n", key.name);
             std::printf("  frame time = %ld \n", static_cast<long>(key.frame));
             std::printf("  value = %g \n", static_cast<double>(key.weight));
         }

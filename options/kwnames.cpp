@@ -110,7 +110,7 @@ void filebonename(optctx& ctx, const char* path, const char*)
         break;
     case namekind::japanese:
         storename(K.japanese, japanese);
-        std::printf("%s=\"%s\" \n", K.name, K.japanese);
+        sjisprintf("%s=\"%s\" \n", K.name, K.japanese);
         break;
     case namekind::english:
         storename(K.english, value);

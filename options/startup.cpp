@@ -98,7 +98,7 @@ void printusage()
     std::printf("   Tarnwick [Options] <vmdFileName> (<vmdFileName> ...) \n");
     std::printf(" Options \n");
     std::printf("   -R      learning pose reference model (only one model assignable) \n");
-    if (vmdsetupgiven != 0) std::printf("               now optimized for model [%s] \n", vmdsetupmodelname);
+    if (vmdsetupgiven != 0) sjisprintf("               now optimized for model [%s] \n", vmdsetupmodelname);
     std::printf("   -AI     auto key-frame insertion ON  \n");
     std::printf("   -LAxx   Left-arm    conversion mode (default %d) \n", signedbyte(LeftArmMode));
     std::printf("   -LHxx   Left-hand   conversion mode (default %d) \n", signedbyte(LeftHandMode));

@@ -193,7 +193,7 @@ int vmdsetupread(const char* path, const char16_t* pathW, std::uint8_t usewide)
         double norm = length4(q);
         double direction = length3(q.x, q.y, q.z);
         if (!(norm >= normlow && norm <= normhigh) || !(direction >= directionmin)) {
-            std::printf("%s", key.message);
+            sjisprintf("%s", key.message);
             return 3;
         }
     }

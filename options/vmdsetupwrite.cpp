@@ -46,7 +46,7 @@ int vmdsetupcheckrecorded()
         bool finite = std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) &&
                       std::isfinite(recordedlength(q));
         if (!finite || !(static_cast<double>(recordedlength(q)) >= recordedmin)) {
-            std::printf("%s", r.message);
+            sjisprintf("%s", r.message);
             return 3;
         }
     }

@@ -114,13 +114,9 @@ int settleupperbody2()
         std::printf("  Upper body 2 (ext.code): %d keys  (non-zero keys %d) \n", c.ext, c.extnz);
         std::printf("Do you like to delete Upper body 2 (ext.code) data? (Y/N/Cancel) \n");
         text.add("This VMD file: \r\n");
-        if (consoleoutcp == plat_cputf8) {
-            text.add("  \r\n");  // the name is left out of both texts
-        } else {
-            text.add("  ");
-            text.addname(foundfilename, foundfilenameW);
-            text.add(" \r\n");
-        }
+        text.add("  ");
+        text.addname(foundfilename, foundfilenameW);
+        text.add(" \r\n");
         text.add("was found to have \r\n");
         text.add("both Upper body 2 (normal) and (ext.code) bone data. \r\n");
         text.add(" \r\n");
@@ -286,7 +282,7 @@ void reportmoved()
         }
         if (t.moved == 0) continue;
         if (japaneseuser != 0 && utf8console != 0) {
-            int n = std::printf("%s", toenglish(t.name).text);
+            int n = sjisprintf("%s", toenglish(t.name).text);
             for (; n < englishnamewidth; n++) std::printf(" ");
             std::printf(" keys exist. \n");
         } else {
@@ -362,10 +358,10 @@ void showiks()
                 shown = english.text;
             }
             if (now != old)
-                std::printf(jp ? "    %d: %s = %d => %d  IKをOFFしました. \n"_sj : "    %d: %s = %d => %d  IK set to OFF. \n",
+                sjisprintf(jp ? "    %d: %s = %d => %d  IKをOFFしました. \n"_sj : "    %d: %s = %d => %d  IK set to OFF. \n",
                             e + 1, shown, old, now);
             else
-                std::printf("    %d: %s = %d \n", e + 1, shown, old);
+                sjisprintf("    %d: %s = %d \n", e + 1, shown, old);
         }
     }
     if (numshowikdat >= 1) std::printf("\n");

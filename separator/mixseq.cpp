@@ -104,7 +104,7 @@ int vmdprintposkeys(const bonekey* keys, int count, const std::uint8_t* /*flags*
             continue;
         char name[namebytes + 1] = {};
         std::memcpy(name, keys[i].name, namebytes);
-        std::printf("  bone name = %s ", name);
+        sjisprintf("  bone name = %s ", name);
         std::printf("  frame time = %ld ", static_cast<long>(keys[i].frame));
         std::printf("  pos (X,Y,Z) = %g %g %g \n", static_cast<double>(p.x), static_cast<double>(p.y),
                     static_cast<double>(p.z));

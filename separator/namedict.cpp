@@ -32,8 +32,7 @@ int columnwidth(int table, const std::int32_t* counts)
 // writer's failures are looked at once, when the file is closed.
 void listline(const std::string& body)
 {
-    std::fwrite(body.data(), 1, body.size(), stdout);
-    std::fputc('\n', stdout);
+    sjisprintf("%s\n", body.c_str());
     for (char c : body) wfputbyte(static_cast<unsigned char>(c));
     wfputbyte('\r');
     wfputbyte('\n');
@@ -76,7 +75,7 @@ void countkeys(int table, std::int32_t* counts, const keytype* keys, std::int32_
         if (number > 0)
             counts[number]++;
         else
-            std::printf("Cannot find (%d): %s \n", number, name);
+            sjisprintf("Cannot find (%d): %s \n", number, name);
     }
 }
 

@@ -53,11 +53,11 @@ std::string printed(const char* form, ...)
 // A line of a box text: Shift-JIS or ASCII, as the console shows it.
 void addline(dlgtext& t, const std::string& line) { t.addjp(line.c_str()); }
 
-// A file name: in an English text the narrow text leaves it out under a UTF-8 console.
-void addfilename(dlgtext& t, const std::string& name, const std::u16string& nameW, bool english)
+// A file name, in both texts. The box is text on standard error, which shows a UTF-8
+// name as well as the UTF-16 text does, so an English text keeps it under UTF-8 too.
+void addfilename(dlgtext& t, const std::string& name, const std::u16string& nameW)
 {
-    if (!(english && utf8outcp())) t.narrow += name;
-    t.wide += nameW;
+    t.addname(name.c_str(), nameW.c_str());
 }
 
 // The narrow text goes to Shift-JIS first for a Japanese user on a UTF-8 console.
@@ -170,7 +170,7 @@ void turnreport()
 
     dlgtext t;
     addline(t, " ");
-    addfilename(t, displayname, displaynameW, !jp);
+    addfilename(t, displayname, displaynameW);
     addline(t, " \r\n");
     if (kind == resetdone) {
         addline(t, jp ? " モーションに、手が 360 度捩れて戻っている \r\n"_sj : " The motion VMD was found to cause \r\n");
@@ -261,13 +261,13 @@ void learningbox()
         if (motionmodelname[0] != '\0')
             addline(t, std::string(motionmodelname, strnlen(motionmodelname, modelnamesize)));
         else
-            addfilename(t, displayname, displaynameW, false);
+            addfilename(t, displayname, displaynameW);
         addline(t, " \r\n \r\n 左腕捩、左手捩、右腕捩、右手捩 \r\n"_sj);
         addline(t, ok ? " の状態を学習しました. "_sj : " の学習に失敗しました. "_sj);
     } else {
-        // The model line names the file, which the narrow text leaves out under UTF-8.
-        if (!utf8outcp()) t.narrow += " Model: \r\n " + displayname + " \r\n \r\n";
-        t.wide += u" Model: \r\n " + displaynameW + u" \r\n \r\n";
+        addline(t, " Model: \r\n ");
+        addfilename(t, displayname, displaynameW);
+        addline(t, " \r\n \r\n");
         addline(t, ok ? " Learned, \r\n" : " *** Failed learning, \r\n");
         addline(t, " Left arm twist, \r\n");
         addline(t, " Left hand twist, \r\n");
@@ -312,17 +312,17 @@ void sortingbox()
         }
     } else if (jp) {
         addline(t, " ファイル： \r\n "_sj);
-        addfilename(t, displayname, displaynameW, false);
+        addfilename(t, displayname, displaynameW);
         addline(t, ok ? " \r\n の並べ替え変換を行いました. \r\n"_sj : " \r\n の並べ替え変換に失敗しました. \r\n"_sj);
     } else if (ok) {
-        if (!utf8outcp()) t.narrow += " File: \r\n " + displayname + " \r\n";
-        else t.narrow += " The file \r\n";
-        t.wide += u" File: \r\n " + displaynameW + u" \r\n";
+        addline(t, " File: \r\n ");
+        addfilename(t, displayname, displaynameW);
+        addline(t, " \r\n");
         addline(t, " was converted \r\n");
         addline(t, " in the frame-time order. \r\n");
     } else {
         addline(t, " Failed in converting \r\n ");
-        addfilename(t, displayname, displaynameW, true);
+        addfilename(t, displayname, displaynameW);
         addline(t, " \r\n in the frame-time order. \r\n");
     }
     showbox(t, plat_boxinfo);
@@ -394,7 +394,7 @@ void summarybox()
     // 1. The header of a single file.
     if (writtenfilecnt == 1) {
         if (jp) {
-            addfilename(t, displayname, displaynameW, false);
+            addfilename(t, displayname, displaynameW);
             if (!separated)
                 addline(t, FullCaptureMode != 0 ? "  をフルキャプチャーモードで変換: \r\n\r\n"_sj : "  を変換: \r\n\r\n"_sj);
             else if (vmdsetupgiven != 0)
@@ -403,7 +403,7 @@ void summarybox()
                 addline(t, "  を\r\nOrvane式標準モデル(V.2)さんのモデル特性を用いて変換: \r\n\r\n"_sj);
         } else {
             addline(t, "Converting ");
-            addfilename(t, displayname, displaynameW, true);
+            addfilename(t, displayname, displaynameW);
             addline(t, " \r\n");
             addline(t, vmdsetupgiven != 0 ? "with custom model setup ... \r\n\r\n"
                                       : "with [Orvane-type standard V.2] model setup ... \r\n\r\n");
@@ -520,7 +520,7 @@ void summarybox()
         std::u16string nameW;
         writtennames(name, nameW);
         addline(t, "\r\n");
-        addfilename(t, name, nameW, !jp);
+        addfilename(t, name, nameW);
         addline(t, jp ? "  を出力しました. "_sj : "  was output. ");
     } else if (writtenfilecnt >= 2) {
         addline(t, printed(jp ? "   %d つのファイルを変換しました. \r\n"_sj : "   %d files were converted. \r\n", writtenfilecnt));

@@ -221,7 +221,7 @@ void armkeyinsertion(const armside& s)
     if (Keyframe.autoinsert == 0 || (Conv.mode & s.bitarm) == 0) return;
     mixannounce();
     const int n = vmdautoinskeyframeStd(s.arm.keys, s.arm.count, ErrorAdmittance, s.arm.flags, s.axisA);
-    if (Info.displayLevel >= 1) std::printf(s.armaddedline, n);
+    if (Info.displayLevel >= 1) sjisprintf(s.armaddedline, n);
     *s.insarm = *s.arm.count;
 }
 
@@ -246,7 +246,7 @@ void elbowkeyinsertion(const armside& s)
     if (Keyframe.autoinsert == 0 || (Conv.mode & s.bithand) == 0) return;
     mixannounce();
     const int n = vmdautoinskeyframeStd(s.elbow.keys, s.elbow.count, ErrorAdmittance, s.elbow.flags, s.axisH);
-    if (Info.displayLevel >= 1) std::printf(s.elbowaddedline, n);
+    if (Info.displayLevel >= 1) sjisprintf(s.elbowaddedline, n);
     *s.inselbow = *s.elbow.count;
 }
 
@@ -294,7 +294,7 @@ void elbowarmaxisinsertion(const armside& s)
     else
         n = s.elbowins(s.elbow.keys, s.elbow.count, ea, s.elbow.flags, s.axisA, ElbowHingeAngle, s.framerot,
                        *s.lastframe);
-    if (Info.displayLevel >= 1) std::printf(japanesemode() ? s.elbowaddedtextJ : s.elbowaddedtext, n);
+    if (Info.displayLevel >= 1) sjisprintf(japanesemode() ? s.elbowaddedtextJ : s.elbowaddedtext, n);
     twistwarnoff = 0;
 }
 

@@ -1,8 +1,12 @@
 // Text for the console: Shift-JIS names in the console's encoding, or as English words.
+#include <cstdarg>
 #include <cstring>
+#include <string>
 #include <string_view>
 
+#include "platform/platform.h"
 #include "support.h"
+#include "textwalk.h"
 
 constexpr std::array<boneword, bonewordcount> bonewords = {{
     {"左"_sj, "Left"},
@@ -95,6 +99,48 @@ constexpr bool withinexpansion()
 }
 static_assert(withinexpansion());
 
+// Shift-JIS to UTF-8 for the console. Unlike sjis2utf8 it prints no trace and leaves
+// nothing undecodable behind: a lone or cut lead byte, a pair without a character and
+// the bytes 0x80, 0xA0 and 0xFD-0xFF each give '?'; a trail byte below 0x40 is no
+// trail, so it is taken again as a character of its own.
+std::string sjistoutf8(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 3 / 2 + 1);
+    char buf[4];
+    auto put = [&](int cp) {  // 0: no character
+        if (cp == 0) {
+            out += '?';
+            return;
+        }
+        char* d = buf;
+        textwalk::pututf8(d, static_cast<std::uint32_t>(cp));
+        out.append(buf, static_cast<std::size_t>(d - buf));
+    };
+    for (std::size_t i = 0; i < text.size(); i++) {
+        const int c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        if (c >= 0xA1 && c <= 0xDF) {
+            put(sjisch2unich(c));
+            continue;
+        }
+        const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+        const int t = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        if (!lead || t < 0x40 || t == 0x7F || t > 0xFC) {
+            out += '?';
+            continue;
+        }
+        const int code = c << 8 | t;
+        const int cp = cp932fixupcodepoint(code);
+        put(cp != 0 ? cp : sjisch2unich(code));
+        i++;
+    }
+    return out;
+}
+
 bool fullwidthdigit(const unsigned char* s)
 {
     return s[0] == 0x82 && s[1] >= 0x4F && s[1] <= 0x58;
@@ -109,6 +155,25 @@ char* sjis2outcat(char* out, const char* src)
     else
         sjis2utf8cat(out, src);
     return out;
+}
+
+int sjisprintf(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    va_end(ap);
+    if (n < 0) {
+        va_end(again);
+        return -1;
+    }
+    std::string text(static_cast<std::size_t>(n), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    if (consoleoutcp != plat_cpsjis && consoleoutcp != 0) text = sjistoutf8(text);
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? static_cast<int>(text.size()) : -1;
 }
 
 char* sjis2outcpy(char* out, const char* src)

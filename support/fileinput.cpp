@@ -257,8 +257,7 @@ void vmdunreadablereport(const std::string& filename)
         std::printf("or rename the VMD file/folder(s) with A-Z letters only. \n");
         text = "Could not open VMD file: \r\n";
     }
-    // Under a UTF-8 console the narrow box leaves the name out.
-    text += consoleoutcp == plat_cputf8 ? std::string("  \r\n") : format("  %s \r\n", name);
+    text += format("  %s \r\n", name);
     text += " \r\n";
     if (jp) {
         text += "ファイルが存在している場合、OS の自動文字変換による文字化けの可能性があります. \r\n"_sj;

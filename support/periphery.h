@@ -11,6 +11,14 @@
 char* sjis2outcat(char* out, const char* src);
 char* sjis2outcpy(char* out, const char* src);  // sjis2outcat into an emptied out; out
 
+// printf for a text that holds Shift-JIS (a name read from a file, a Japanese-only
+// literal): under a Shift-JIS console (consoleoutcp 932) the bytes as formatted, under
+// any other console the formatted text in UTF-8, a byte or pair that stands for no
+// character as '?'. ASCII is the same in both. Before setconsolelang has set the code
+// page (consoleoutcp 0) the bytes go out as they are. A UTF-8 path must not go
+// through it. Returns the bytes written, or -1.
+int sjisprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // One rule of the bone-name translation: a Shift-JIS word and its English word.
 struct boneword {
     const char* sjis;

@@ -146,7 +146,7 @@ bool mixcleanandfill(const mixtrackref& D, const mixtrackref& A, const mixtrackr
     if (*A.count == 0) {
         char name[namebytes + 16];
         vmdtrackbonename(A.keys, name);
-        std::printf(" Attn: empty track, taken as [%s]. \n", name);
+        sjisprintf(" Attn: empty track, taken as [%s]. \n", name);
         if (*B.count == 0) {
             vmdresetbonetrack(D.keys, D.count, D.flags, name);
             return true;

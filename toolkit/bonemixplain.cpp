@@ -77,8 +77,8 @@ int vmdmixkeyframesplaincore(bonekey* M, std::int32_t* countM, std::uint8_t* fla
     if (*countA != *countB) {
         std::printf("Err: maxarmblock (%d) != maxtwistblock (%d) \n", static_cast<int>(*countA),
                     static_cast<int>(*countB));
-        if (*countA != 0) std::printf("  arm bone name = %s \n", nameof(A[0]).text);
-        if (*countB != 0) std::printf("  tws bone name = %s \n", nameof(B[0]).text);
+        if (*countA != 0) sjisprintf("  arm bone name = %s \n", nameof(A[0]).text);
+        if (*countB != 0) sjisprintf("  tws bone name = %s \n", nameof(B[0]).text);
         return -1;
     }
     const std::int32_t before = *countM;

@@ -225,12 +225,12 @@ int vmdforcemixinsertkeyframe(int* blkno, bonekey* M, std::int32_t* countM, std:
     const int f0 = A[i].frame;
     const int f1 = A[i + 1].frame;
     if (frame == f0 || frame == f1) {
-        std::printf("Cannot insert [%d] frame between [%d](blk%d)-[%d](blk%d) in [%s] bone. \n", frame, f0, i, f1,
+        sjisprintf("Cannot insert [%d] frame between [%d](blk%d)-[%d](blk%d) in [%s] bone. \n", frame, f0, i, f1,
                     i + 1, nameof(A[i]).text);
         return -2;
     }
     if (frame > f1 || frame < f0) {
-        std::printf("Assert fail: Cannot insert [%d] frame between [%d](blk%d)-[%d](blk%d) in [%s] bone. \n", frame,
+        sjisprintf("Assert fail: Cannot insert [%d] frame between [%d](blk%d)-[%d](blk%d) in [%s] bone. \n", frame,
                     f0, i, f1, i + 1, nameof(A[i]).text);
         return -3;
     }
@@ -289,8 +289,8 @@ int vmdmixkeyframescore(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, 
     const std::int32_t countMonentry = *countM;
     if (*countA != *countB) {
         std::printf(countsdiffer, static_cast<int>(*countA), static_cast<int>(*countB));
-        if (*countA != 0) std::printf("  arm bone name = %s \n", nameof(A[0]).text);
-        if (*countB != 0) std::printf("  tws bone name = %s \n", nameof(B[0]).text);
+        if (*countA != 0) sjisprintf("  arm bone name = %s \n", nameof(A[0]).text);
+        if (*countB != 0) sjisprintf("  tws bone name = %s \n", nameof(B[0]).text);
         return -1;
     }
     *countM = *countA;

@@ -183,7 +183,7 @@ void jumptest(float lastHand, float realtang, std::int32_t* jumpframe, std::int8
 // with lastHand and valHand as they stand.
 void diagtail(std::int8_t side, std::int32_t frame, float tang, const armsplitstate& st)
 {
-    std::printf(side == sideleft ? "左ひじ F=%ld "_sj : "右ひじ F=%ld "_sj, static_cast<long>(frame));
+    sjisprintf(side == sideleft ? "左ひじ F=%ld "_sj : "右ひじ F=%ld "_sj, static_cast<long>(frame));
     std::printf("tang=%6.1f (real=%6.1f(%4.2f))", static_cast<double>(tang), static_cast<double>(st.lastHand),
                 static_cast<double>(st.valHand));
     std::printf("\n");

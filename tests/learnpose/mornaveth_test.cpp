@@ -197,7 +197,7 @@ TEST(Mornaveth, UnusableAxesAreNotLearned)
         EXPECT_EQ(r.status, 3);
         EXPECT_FALSE(s.has("vmdsetup.ini"));
         // The UTF-16 retry repeats the writer's lines.
-        std::string refused = "Checking ... \n" + std::string("Recorded 左腕捩 bone data not appropreate for learning. \n"_sj);
+        std::string refused = "Checking ... \n" + std::string("Recorded 左腕捩 bone data not appropreate for learning. \n");  // UTF-8 under LC_ALL=C
         expectinorder(r.out, {refused, refused, "Failed in learning arm-bone angles. \n"});
         EXPECT_EQ(r.out.find("Setup correctly recorded."), std::string::npos);
     }

@@ -214,13 +214,14 @@ TEST_F(MacroTest, Utf16PathRunsTheSameScript)
     EXPECT_EQ(out, "Checking :  \nReading (UTF-8):  \nCommands: \n" + outputs(linerows));
 }
 
-TEST_F(MacroTest, Utf8ConsoleConvertsOnlySyntaxLines)
+TEST_F(MacroTest, Utf8ConsoleGetsEveryScriptLineInUtf8)
 {
     load(dance, "wavefile_v2");
     consoleoutcp = 65001;
     const std::string out = commands(run(script("setmodelname \"\" 左目\nif exist b \"左目\"\n左\n")));
-    EXPECT_EQ(out, std::string("Syntax: setmodelname  左目 \n") + "  IF EXIST bErr: string end not detected:  \"左目\" \n"_sj +
-                       "8D(\x8D) Syntax: 左 \n");
+    // The lone lead byte that the final check shows by itself has no character.
+    EXPECT_EQ(out, std::string("Syntax: setmodelname  左目 \n") + "  IF EXIST bErr: string end not detected:  \"左目\" \n" +
+                       "8D(?) Syntax: 左 \n");
 }
 
 TEST_F(MacroTest, MorphDumpAtDisplayLevelOne)

@@ -204,7 +204,7 @@ TEST(macronamecmp, ComparesTheFirstFifteenBytesOfTheField)
     EXPECT_EQ(macronamecmp(shortname, "eye"), 0);
 }
 
-TEST(macrosyntaxmsg, ConvertsToUtf8OnlyOnAUtf8ConsoleOutsideJapaneseMode)
+TEST(macrosyntaxmsg, ConvertsToUtf8UnlessTheConsoleIsShiftJis)
 {
     const std::string sjis = "Syntax: \x8D\xB6\x96\xDA \n";  // 左目
     const std::string utf8 = "Syntax: 左目 \n";
@@ -213,10 +213,12 @@ TEST(macrosyntaxmsg, ConvertsToUtf8OnlyOnAUtf8ConsoleOutsideJapaneseMode)
         int codepage;
         std::string out;
     } cases[] = {
-        {0, 0, 437, sjis},
+        {0, 0, 0, sjis},  // the console not set up yet
+        {0, 0, 437, utf8},
         {0, 0, 65001, utf8},
+        {0, 0, 932, sjis},
         {0xFF, 0xFF, 932, sjis},
-        {0xFF, 0xFF, 65001, sjis},  // Japanese mode prints the script's bytes
+        {0xFF, 0xFF, 65001, utf8},  // the code page decides, not the language
         {0xFF, 0, 65001, utf8},
     };
     for (const auto& c : cases) {

@@ -90,13 +90,12 @@ TEST_F(RunEnd, ConversionSummaryOfOneAndOfTwoFiles)
                                "  Auto key-frame insertion is OFF. \n\n" +
                          framelines(422, 433, 481, 465) + "=> Twisting-motion separation done. \n\n\ndance-cnv.vmd  was output. \n");
 
-    // A UTF-8 console: no file name in the box.
+    // A UTF-8 console: the box names the input and the output as well.
     progopts utf8;
     utf8.locale = "C.UTF-8";
     r = s.run({"in/dance.vmd"}, utf8);
-    EXPECT_EQ(r.err.find("dance"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("Converting  \n"), std::string::npos) << r.err;
-    EXPECT_TRUE(endswith(r.err, "\n\n  was output. \n")) << r.err;
+    EXPECT_NE(r.err.find("Converting dance.vmd \n"), std::string::npos) << r.err;
+    EXPECT_TRUE(endswith(r.err, "\n\ndance-cnv(1).vmd  was output. \n")) << r.err;
 
     // Past dialog level 1 neither summary nor box.
     r = s.run({"-ND", "in/dance.vmd"});
@@ -176,8 +175,7 @@ TEST_F(RunEnd, SortingBoxCountsTheFilesOrNamesTheOne)
     };
     const row rows[] = {
         {"C", " 1 file converted. \n\n", " File: \n dance.vmd \n was converted \n in the frame-time order. \n"},
-        // Under a UTF-8 console the narrow text leaves the name out.
-        {"C.UTF-8", " 1 file converted. \n\n", " The file \n was converted \n in the frame-time order. \n"},
+        {"C.UTF-8", " 1 file converted. \n\n", " File: \n dance.vmd \n was converted \n in the frame-time order. \n"},
         {"ja_JP.SJIS", " 合計 1 個のファイルが変換されました. \n\n"_sj,
          " ファイル： \n dance.vmd \n の並べ替え変換を行いました. \n"_sj},
     };
@@ -431,7 +429,8 @@ TEST_F(Extractor, UnfitMotionEndsTheRunAndKeepsTheSetup)
     p.write("vmdsetup.ini", learnedaxes);
     progrun r = p.run({"-ND", "in/dance.vmd", "in/learn.vmd"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(occurrences(r.out, "Recorded 左腕捩 bone data not appropreate for learning. \n"_sj), 2) << r.out;
+    // The bone name in the English line reaches this console (LC_ALL=C) in UTF-8.
+    EXPECT_EQ(occurrences(r.out, "Recorded 左腕捩 bone data not appropreate for learning. \n"), 2) << r.out;
     EXPECT_TRUE(endswith(r.out, "Error code 3. \n: file end before closing. \n")) << r.out;
     EXPECT_EQ(p.read("vmdsetup.ini"), learnedaxes);
 

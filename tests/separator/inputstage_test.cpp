@@ -11,6 +11,7 @@
 
 #include "support/support.h"
 #include "tests/motion/vmdbuilder.h"
+#include "tests/separator/codesets.h"
 #include "tests/separator/learnfixture.h"
 #include "tests/separator/progrun.h"
 
@@ -172,11 +173,11 @@ TEST_F(InputStage, UnreadableInputIsReportedAndEndsThePass)
     EXPECT_EQ(r.err, "[VMD motion converter] (information)\n Failed in converting \n nosuch.vmd \n"
                      " in the frame-time order. \n");
 
-    // Under a UTF-8 console the box leaves the name out.
+    // Under a UTF-8 console the box names the file too.
     progopts utf8;
     utf8.locale = "en_US.UTF-8";
     r = s.run({"-ND", "in/nosuch.vmd"}, utf8);
-    EXPECT_NE(r.err.find("Could not open VMD file: \n  \n \n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Could not open VMD file: \n  nosuch.vmd \n \n"), std::string::npos) << r.err;
 }
 
 TEST_F(InputStage, ListingOfTheDance)
@@ -196,9 +197,9 @@ TEST_F(InputStage, ListingOfTheDance)
     EXPECT_EQ(rows[3], " bone 1 (  393 keys): \x83\x5A\x83\x93\x83\x5E\x81\x5B        %83%5A%83%93%83%5E%81%5B");
     EXPECT_EQ(runcapture("sha256sum " + s.path("list.txt")).substr(0, 64),
               "fe428671ba313bcb07b53c19e1e0aa36ceea08f681145f61b9cf4eec3e176ed1");
-    // The console shows the same lines, then "done. ".
+    // The console (LC_ALL=C) shows the same lines in UTF-8, then "done. ".
     std::string console;
-    for (const std::string& l : rows) console += l + "\n";
+    for (const std::string& l : rows) console += codesets::cp932toutf8(l) + "\n";
     console += "done. \n List file was output.  \n\n";
     ASSERT_GE(r.out.size(), console.size());
     EXPECT_EQ(r.out.substr(r.out.size() - console.size()), console);
@@ -259,7 +260,7 @@ TEST_F(InputStage, LearningWritesTheAxesOrRefusesAnUnfitMotion)
 {
     progrun r = s.run({"-ND", "-R", "in/dance.vmd"});
     EXPECT_EQ(r.status, 3);
-    EXPECT_EQ(occurrences(r.out, "Recorded 左腕捩 bone data not appropreate for learning. \n"_sj), 2) << r.out;
+    EXPECT_EQ(occurrences(r.out, "Recorded 左腕捩 bone data not appropreate for learning. \n"), 2) << r.out;
     EXPECT_FALSE(exists("vmdsetup.ini"));
 
     s.write("in/learn.vmd", learningfixture());

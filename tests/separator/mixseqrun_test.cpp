@@ -83,7 +83,7 @@ TEST(mixseqrun, RotationOnlyBonesWithPositionsAreListed)
     auto s = scratch("tarnwick");
     const progrun r = s->run({"-ND", "in/poskeys.vmd"});
     EXPECT_EQ(r.status, 0);
-    const std::string name = "\x8D\xB6\x98\x72";
+    const std::string name = "左腕";  // in UTF-8 on this console (LC_ALL=C)
     EXPECT_NE(r.out.find("  bone name = " + name + "   frame time = 10   pos (X,Y,Z) = 0.00011 0 0 \n"
                          "  bone name = " + name + "   frame time = 20   pos (X,Y,Z) = 0 -0.0002 0 \n"),
               std::string::npos)

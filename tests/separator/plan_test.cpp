@@ -213,7 +213,7 @@ TEST_F(plan, UpperBody2QuestionTexts)
                                     "上半身２(全角) を消去しますか？ (Y/N/Cancel) \n"_sj;
     const row rows[] = {
         {"English", false, 1252, false, english, "This VMD file: \n  a.vmd \n" + englishbox},
-        {"English, UTF-8 console", false, 65001, false, english, "This VMD file: \n  \n" + englishbox},
+        {"English, UTF-8 console", false, 65001, false, english, "This VMD file: \n  a.vmd \n" + englishbox},
         {"English, UTF-16 box", false, 1252, true, english, "This VMD file: \n  wide.vmd \n" + englishbox},
         {"Japanese", true, 932, false, japanese, japanesebox},
     };

@@ -155,7 +155,7 @@ TEST_F(Tarnwick, RejectedVmdSetupFallsBackToTheBuiltinAxes)
 {
     s.write("vmdsetup.ini", "Model=\"m\"\n  LA= 1 0 0 \n");
     progrun r = s.run({});
-    const std::string retrieved = "Retrived 左手捩 bone data not appropreate. \n"_sj;
+    const std::string retrieved = "Retrived 左手捩 bone data not appropreate. \n";  // the name in UTF-8 under LC_ALL=C
     EXPECT_EQ(r.out.rfind(bannerlines("(English mode) ") + retrieved + retrieved + builtinline + cancelled, 0), 0u)
         << r.out;
     EXPECT_EQ(r.out.find("now optimized"), std::string::npos);

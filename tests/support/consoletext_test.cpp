@@ -171,3 +171,36 @@ TEST(Sjis2OutCpy, CopiesInTheConsolesForm)
         EXPECT_EQ(std::string(out), sjis ? "左"_sj : "\xE5\xB7\xA6");
     }
 }
+
+// The formatted text as the console gets it: the bytes under a Shift-JIS console and
+// before the code page is set, else UTF-8 in which nothing undecodable is left.
+TEST(SjisPrintf, WritesTheConsolesCodeset)
+{
+    const struct {
+        const char* what;
+        std::string name;  // formatted into "(%s)"
+        std::string utf8;  // what a UTF-8 (or any other non-Shift-JIS) console gets
+    } rows[] = {
+        {"ASCII", "arm_L", "(arm_L)"},
+        {"kanji and kana", "左腕捩センター"_sj, "(左腕捩センター)"},
+        {"half-width katakana", "\xBD\xB6\xB0\xC4", "(ｽｶｰﾄ)"},
+        {"code-page fix-up", "\x81\x60", "(～)"},
+        {"lone lead byte at the end", "左"_sj + std::string("\x8D"), "(左?)"},
+        {"lead byte before a byte that is no trail", "\x8D" "1", "(?1)"},
+        {"pair without a character", "\x82\xF5", "(?)"},
+        {"bytes that begin nothing", "\x80\xA0\xFD\xFE\xFF", "(?????" ")"},
+    };
+    for (const auto& r : rows) {
+        for (int codepage : {0, 932, 437, 65001}) {
+            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
+            consoleoutcp = codepage;
+            testing::internal::CaptureStdout();
+            const int n = sjisprintf("(%s)", r.name.c_str());
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string want = codepage == 0 || codepage == 932 ? "(" + r.name + ")" : r.utf8;
+            EXPECT_EQ(out, want);
+            EXPECT_EQ(n, static_cast<int>(want.size()));
+        }
+    }
+    consoleoutcp = 0;
+}

@@ -1,0 +1,180 @@
+// Every byte the five programs write to the console is in the console's codeset:
+// UTF-8 under C, C.UTF-8 and ja_JP.UTF-8, Shift-JIS under ja_JP.SJIS, also where a
+// line carries a name read from a motion, a model or a script. The locale variables
+// decide the codeset; no installed locale is needed.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/support.h"
+#include "tests/learnpose/pmxbuilder.h"
+#include "tests/motion/vmdbuilder.h"
+#include "tests/separator/codesets.h"
+#include "tests/separator/progrun.h"
+
+namespace {
+
+const std::string dance = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
+const std::string toggle = std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_yyb10th.vmd";
+const std::string conditions = std::string(TESTDATA) + "/macro/conditions.ini";
+
+const char* const locales[] = {"C", "C.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS"};
+
+// A motion with Japanese names everywhere: arm and twist keys that the mixer and the
+// separator take, a morph, and a show/IK key whose IK names translate only in part.
+// With cut, one more bone whose name ends in a lone lead byte, as a name cut to its
+// 15 bytes inside a character does.
+std::string namedmotion(bool cut = false)
+{
+    vmdbuild::file f;
+    f.model = "初音ミク"_sj;
+    const std::array<float, 4> turned{0.0f, 0.0f, 0.34202f, 0.939693f};
+    f.bones = {vmdbuild::bone{"左腕"_sj, 0}, vmdbuild::bone{"左腕"_sj, 10, {}, turned},
+               vmdbuild::bone{"左腕捩"_sj, 0}, vmdbuild::bone{"左腕捩"_sj, 10, {}, turned},
+               vmdbuild::bone{"右ひじ"_sj, 0}, vmdbuild::bone{"右ひじ"_sj, 10, {}, turned},
+               vmdbuild::bone{"センター"_sj, 5, {0.5f, 0.0f, 0.0f}}};
+    if (cut) f.bones.push_back(vmdbuild::bone{std::string("髪飾り"_sj) + "\x8D", 0});
+    f.morphs = {vmdbuild::morph{"まばたき"_sj, 0, 1.0f}};
+    f.showiks = {vmdbuild::showik{0, 1, {{"左足ＩＫ"_sj, 1}, {"前クローク2_1xcIK"_sj, 1}}}};
+    return vmdbuild::bytes(f);
+}
+
+// A model whose name and twist bones are Japanese, the English name field too.
+std::string namedmodel()
+{
+    pmxbuild::file f = pmxbuild::twistmodel();
+    f.japanese = "テストモデル";
+    f.english = "テストモデル";
+    return pmxbuild::bytes(f);
+}
+
+struct consolerun {
+    const char* program;
+    std::vector<std::string> args;
+    bool macro = false;  // conditions.ini as macro.ini beside the program
+};
+
+// A scratch folder with the inputs the runs name.
+progrun runin(const consolerun& c, const std::string& locale)
+{
+    progscratch s(c.program);
+    s.copyin(dance, "in/dance.vmd");
+    s.copyin(toggle, "in/toggle.vmd");
+    s.write("in/named.vmd", namedmotion());
+    s.write("m/model.pmx", namedmodel());
+    if (c.macro) s.copyin(conditions, "macro.ini");
+    progopts opts;
+    opts.locale = locale;
+    return s.run(c.args, opts);
+}
+
+// The first line of text that is not valid in the codeset, with its number; "" when all are.
+std::string firstbadline(const std::string& text, bool sjis)
+{
+    std::size_t start = 0;
+    for (int n = 1; start <= text.size(); n++) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        if (!(sjis ? codesets::validcp932(line) : codesets::validutf8(line))) return std::to_string(n) + ": " + line;
+        start = end + 1;
+    }
+    return "";
+}
+
+TEST(ConsoleCodeset, EveryLineOfEveryProgramIsInTheConsoleCodeset)
+{
+    const consolerun runs[] = {
+        {"tarnwick", {"-D1", "-AI", "in/dance.vmd", "in/named.vmd"}},
+        {"tarnwick", {"-D2", "-PC", "in/named.vmd"}},
+        {"tarnwick", {"-D3", "-ND", "in/dance.vmd"}},
+        {"tarnwick", {"-D4", "-AI", "-ND", "in/named.vmd"}},
+        {"tarnwick", {"-D5", "-ND", "in/named.vmd"}},
+        {"tarnwick", {"-LIST", "-D1", "in/dance.vmd", "in/named.vmd"}},
+        {"tarnwick", {"-IKFZL", "-D2", "in/named.vmd", "in/toggle.vmd"}},
+        {"tarnwick", {"-D1", "-ND", "in/dance.vmd"}, true},
+        {"brellow", {"-D3", "in/named.vmd"}},
+        {"quistel", {"-D1", "in/dance.vmd", "in/named.vmd"}},
+        {"dravensil", {"-D3", "in/dance.vmd", "in/named.vmd", "in/toggle.vmd"}},
+        {"mornaveth", {"-D", "m/model.pmx"}},
+    };
+    for (const consolerun& c : runs) {
+        for (const char* locale : locales) {
+            std::string what = std::string(c.program);
+            for (const std::string& a : c.args) what += " " + a;
+            SCOPED_TRACE(what + (c.macro ? " (macro.ini)" : "") + " under " + locale);
+            const progrun r = runin(c, locale);
+            EXPECT_GE(r.status, 0);
+            EXPECT_FALSE(r.out.empty());
+            const bool sjis = std::string(locale) == "ja_JP.SJIS";
+            EXPECT_EQ(firstbadline(r.out, sjis), "") << "standard output";
+            EXPECT_EQ(firstbadline(r.err, sjis), "") << "standard error";
+        }
+    }
+}
+
+// The lines that carried Shift-JIS onto a UTF-8 console read as Japanese there and
+// stay Shift-JIS on a Shift-JIS console; the final box names its files.
+TEST(ConsoleCodeset, NamesReadAsJapaneseAndBoxesNameTheirFiles)
+{
+    const struct {
+        consolerun run;
+        std::vector<std::string> out;  // in UTF-8; under ja_JP.SJIS expected in Shift-JIS
+        std::vector<std::string> err;  // under the UTF-8 locales
+    } rows[] = {
+        {{"tarnwick", {"-D1", "-AI", "in/dance.vmd"}},
+         {"  左腕　 追加 ", "  右ひじ 追加 ", "model name = 初音ミク \n"},
+         {"Converting dance.vmd \n", "\ndance-cnv.vmd  was output. \n"}},
+        {{"tarnwick", {"-D3", "-ND", "in/dance.vmd"}}, {"  bone name = センター \n", "  bone name = 左腕捩 \n"}, {}},
+        {{"tarnwick", {"-IKFZL", "-D2", "-ND", "in/named.vmd"}}, {"クローク2_1xcIK = 1 \n"}, {}},
+        {{"tarnwick", {"-D1", "-ND", "in/named.vmd"}, true}, {"m\"まばたき\""}, {}},
+        {{"quistel", {"-ND", "in/dance.vmd"}}, {"Recorded 左腕捩 bone data not appropreate for learning. \n"}, {}},
+        {{"brellow", {"-D1", "in/named.vmd"}}, {}, {"\nnamed-mix.vmd  was output. \n"}},
+        {{"mornaveth", {"-D", "m/model.pmx"}}, {"Model: テストモデル \n"}, {" Model: \n   model.pmx \n"}},
+    };
+    for (const auto& row : rows) {
+        for (const char* locale : locales) {
+            std::string what = std::string(row.run.program);
+            for (const std::string& a : row.run.args) what += " " + a;
+            SCOPED_TRACE(what + " under " + locale);
+            const progrun r = runin(row.run, locale);
+            const bool sjis = std::string(locale) == "ja_JP.SJIS";
+            for (const std::string& text : row.out) {
+                std::string want = text;
+                if (sjis) {
+                    std::vector<char> bytes(2 * text.size() + 1);
+                    utf82sjis(bytes.data(), text.c_str());
+                    want = bytes.data();
+                }
+                EXPECT_NE(r.out.find(want), std::string::npos) << text << "\n" << r.out.substr(0, 4000);
+            }
+            if (sjis) continue;  // the boxes are Japanese there
+            for (const std::string& text : row.err) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
+        }
+    }
+}
+
+// A name that ends inside a character: the lone lead byte is '?' on a UTF-8 console;
+// a Shift-JIS console gets the file's bytes as they are.
+TEST(ConsoleCodeset, CutNameEndsInQuestionMarkOnAUtf8Console)
+{
+    progscratch s("tarnwick");
+    s.write("in/cut.vmd", namedmotion(true));
+    const struct {
+        const char* locale;
+        std::string line;
+    } rows[] = {
+        {"C", "  bone name = 髪飾り? \n"},
+        {"ja_JP.UTF-8", "  bone name = 髪飾り? \n"},
+        {"ja_JP.SJIS", "  bone name = " + std::string("髪飾り"_sj) + "\x8D \n"},
+    };
+    for (const auto& row : rows) {
+        progopts opts;
+        opts.locale = row.locale;
+        const progrun r = s.run({"-D3", "-ND", "in/cut.vmd"}, opts);
+        EXPECT_NE(r.out.find(row.line), std::string::npos) << row.locale << "\n" << r.out;
+    }
+}
+
+}  // namespace
