@@ -1,6 +1,7 @@
 // Fuzz target of the macro script. Each input is run as macro.ini on a small motion
 // loaded fresh (bones with Japanese and ASCII names, morphs, camera, light,
-// self-shadow and show/IK keys), from the settings of a fresh process. The script
+// self-shadow and show/IK keys), from the settings of a fresh process, with the
+// small sizing of the block memory for most inputs (fuzzsizing). The script
 // must give 0 and leave the stores sound: counts below their capacities, every key
 // name with its NUL at byte 15, show/IK entry counts in 0..127, the output model name
 // ended within 21 bytes; the motion written must read back with the same counts.
@@ -55,6 +56,10 @@ const std::string& motionpath()
     return path;
 }
 
+// Room for about a thousand keys that a script's copies and insertions add; the
+// small limit keeps the commands' "over the limit" paths within reach.
+constexpr std::int32_t macroroom = 1024;
+
 struct storecounts {
     std::int32_t bones, morphs, cameras, lights, shadows, showiks;
     bool operator==(const storecounts&) const = default;
@@ -91,6 +96,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzwritefile(script, data, size);
 
     opttestreset();
+    // The small sizing, with room for the keys a script's copies and insertions add:
+    // a block memory at the programs' sizing (some 70 MB, loaded twice per input) cost
+    // AddressSanitizer most of each input's time in poisoning its shadow.
+    fuzzsizing(data, size, macroroom);
     std::memset(outputmodelname, 0, sizeof outputmodelname);
     std::strcpy(curvmdfilename, "motion");
     fuzzcheck(vmdreadpath(motion.c_str(), 0) == 0, "the motion did not load");

@@ -1,5 +1,6 @@
 #include "fuzzcommon.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,11 +105,10 @@ extern "C" const char* __asan_default_options()
     return "check_printf=0:quarantine_size_mb=16";
 }
 
-void fuzzsizing(const std::uint8_t* data, std::size_t size)
+void fuzzsizing(const std::uint8_t* data, std::size_t size, std::int32_t room)
 {
     constexpr std::int32_t programroom = 640000;
     constexpr std::int32_t programlimit = 2560000;
-    constexpr std::int32_t smallroom = 16;
     // Below the allocator's large-block size under AddressSanitizer (128 KB). An input
     // of the fuzzers' longest length (64 KB) holds at most 590 bone keys; more grow it.
     constexpr std::int32_t smalllimit = 1024;
@@ -118,7 +118,7 @@ void fuzzsizing(const std::uint8_t* data, std::size_t size)
     // AddressSanitizer poisons on allocation and again on release: about 6 ms, the time
     // of several inputs. One input in 256 keeps that path fuzzed for about 5% of a run.
     const bool programsizing = h % 256 == 0;
-    vmdfreshroom = programsizing ? programroom : smallroom;
+    vmdfreshroom = programsizing ? programroom : std::min(room, smalllimit);
     vmdfreshlimit = programsizing ? programlimit : smalllimit;
 }
 

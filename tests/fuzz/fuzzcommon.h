@@ -29,8 +29,9 @@ void fuzzquiet();
 
 // Sets the sizing of a fresh load for one input: the programs' room of 640,000 keys
 // and limit of 2,560,000 for one input in 256 (chosen by the input's bytes), otherwise
-// a few keys of room and at most 1,024 keys, so that a load costs what the input
-// holds, whatever its count field claims, and the block memory's growth is reached.
-FUZZNOCOVERAGE void fuzzsizing(const std::uint8_t* data, std::size_t size);
+// room keys of room (at most 1,024) and at most 1,024 keys, so that a load costs what
+// the input holds, whatever its count field claims, and the block memory's growth is
+// reached.
+FUZZNOCOVERAGE void fuzzsizing(const std::uint8_t* data, std::size_t size, std::int32_t room = 16);
 // Aborts with what on stderr when ok is false: the fuzzer reports it as a crash.
 void fuzzcheck(bool ok, const char* what);
