@@ -115,9 +115,10 @@ void fuzzsizing(const std::uint8_t* data, std::size_t size, std::int32_t room)
     std::uint32_t h = 2166136261u;  // FNV-1a
     for (std::size_t k = 0; k < size; k++) h = (h ^ data[k]) * 16777619u;
     // A load at the programs' sizing maps a block of some 70 MB whose shadow memory
-    // AddressSanitizer poisons on allocation and again on release: about 6 ms, the time
-    // of several inputs. One input in 256 keeps that path fuzzed for about 5% of a run.
-    const bool programsizing = h % 256 == 0;
+    // AddressSanitizer poisons on allocation and again on release, page fault by page
+    // fault: the time of some fifty inputs. One input in 1,024 keeps that path fuzzed
+    // for about 5% of a run (one in 256 took a fifth of it).
+    const bool programsizing = h % 1024 == 0;
     vmdfreshroom = programsizing ? programroom : std::min(room, smalllimit);
     vmdfreshlimit = programsizing ? programlimit : smalllimit;
 }

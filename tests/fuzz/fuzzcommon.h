@@ -28,7 +28,7 @@ void fuzzquiet();
 #endif
 
 // Sets the sizing of a fresh load for one input: the programs' room of 640,000 keys
-// and limit of 2,560,000 for one input in 256 (chosen by the input's bytes), otherwise
+// and limit of 2,560,000 for one input in 1,024 (chosen by the input's bytes), otherwise
 // room keys of room (at most 1,024) and at most 1,024 keys, so that a load costs what
 // the input holds, whatever its count field claims, and the block memory's growth is
 // reached.

@@ -1,34 +1,55 @@
 #!/usr/bin/env bash
 # tests/fuzz/run.sh TARGET MINUTES
+# tests/fuzz/run.sh --build TARGET...
 # Runs one fuzz target (fuzz_vmdread, fuzz_vmdappend, fuzz_setupfile, fuzz_posefile, fuzz_pmxread or
 # fuzz_macro) for MINUTES minutes (a decimal fraction is allowed) in one job, with its seeds and the inputs
 # that once failed as corpus. Builds the target first with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or $FUZZ_BUILD).
+# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz/ (or $FUZZ_BUILD);
+# with FUZZ_PREBUILT set it runs what is built there. --build only builds the targets
+# named (in one build), so that several runs can then share the build at once.
 # New inputs the fuzzer finds go to build-fuzz/corpus/TARGET/; the log and any
 # failing input to build-fuzz/runs/TARGET/. The exit status is not 0 after a crash,
 # a timeout (5 s per input) or an out-of-memory (2 GB).
 set -euo pipefail
 
-if [ $# -ne 2 ]; then
+usage() {
   echo "usage: $0 TARGET MINUTES" >&2
+  echo "       $0 --build TARGET..." >&2
   exit 2
-fi
-target=$1
-minutes=$2
-case "$target" in
-  fuzz_vmdread | fuzz_vmdappend | fuzz_setupfile | fuzz_posefile | fuzz_pmxread | fuzz_macro) ;;
-  *) echo "unknown target: $target" >&2; exit 2 ;;
-esac
-seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); if (s < 1) s = 1; print s }')
+}
+checktarget() {
+  case "$1" in
+    fuzz_vmdread | fuzz_vmdappend | fuzz_setupfile | fuzz_posefile | fuzz_pmxread | fuzz_macro) ;;
+    *) echo "unknown target: $1" >&2; exit 2 ;;
+  esac
+}
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz}
 fuzz="$root/tests/fuzz"
 
-san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san -g -O1" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
-cmake --build "$build" --target "$target"
+buildtargets() {
+  local san="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link $san -g -O1" -DCMAKE_EXE_LINKER_FLAGS="$san" >/dev/null
+  cmake --build "$build" --target "$@"
+}
+
+if [ "${1:-}" = "--build" ]; then
+  shift
+  [ $# -ge 1 ] || usage
+  for target in "$@"; do checktarget "$target"; done
+  buildtargets "$@"
+  exit 0
+fi
+
+[ $# -eq 2 ] || usage
+target=$1
+minutes=$2
+checktarget "$target"
+seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); if (s < 1) s = 1; print s }')
+
+[ -n "${FUZZ_PREBUILT:-}" ] || buildtargets "$target"
 
 corpus="$build/corpus/$target"
 work="$build/runs/$target"

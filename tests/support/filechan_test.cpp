@@ -128,7 +128,7 @@ TEST_P(Channel, RecordsCrossTheBufferEdgeAtEveryOffset)
         ASSERT_EQ(wfclose(), 0);
         std::string expected;
         for (int k = 0; k < lead; k++) expected += static_cast<char>(k);
-        expected += std::string(reinterpret_cast<const char*>(record), 111) + "\xEB\x32\xA4\xF8";
+        expected.append(reinterpret_cast<const char*>(record), 111).append("\xEB\x32\xA4\xF8");
         ASSERT_EQ(readfile(file("edge")), expected);
 
         ASSERT_EQ(openread(file("edge")), 0);

@@ -174,7 +174,7 @@ TEST_F(BoneMixFronts, EachFrontGivesWhatItsCoreGivesOnARealMotion)
 {
     // The neck and head of a real motion, their first 40 keys.
     capture();
-    int rc = vmdreadpath((std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd").c_str(), 0);
+    int rc = vmdreadpath(TESTDATA "/wavefile/wavefile_v2.vmd", 0);
     if (rc == 0 && numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
     if (rc == 0) rc = vmdreadfromMEM();
     captured();

@@ -350,7 +350,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, MixPropertySeeds, testing::Values(9001u, 9002u, 
 TEST_F(MixProperty, NeckAndHeadOfARealMotion)
 {
     testing::internal::CaptureStdout();
-    int rc = vmdreadpath((std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd").c_str(), 0);
+    int rc = vmdreadpath(TESTDATA "/wavefile/wavefile_v2.vmd", 0);
     if (rc == 0 && numdat > 0) vmdsortbones(vmddat, 0, numdat - 1);
     if (rc == 0) rc = vmdreadfromMEM();
     testing::internal::GetCapturedStdout();

@@ -270,7 +270,7 @@ TEST_F(ArmSplit, EveryModeKeepsItsPropertiesOnRandomInputs)
 
 TEST_F(ArmSplit, EveryModeKeepsItsPropertiesOnTheKeysOfADance)
 {
-    const std::string path = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
+    const std::string path = TESTDATA "/wavefile/wavefile_v2.vmd";
     std::vector<quat> arm = bonerotations(path, "左腕"_sj);
     std::vector<quat> elbow = bonerotations(path, "左ひじ"_sj);
     ASSERT_EQ(arm.size(), 422u);
