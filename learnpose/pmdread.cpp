@@ -183,7 +183,6 @@ static_assert(std::size(standardnames) == 13 + 2 * 7 + 2 * 5 * 5 + 2 * 7);
 #undef PMD_LEG
 
 const char* const ub2half = "上半身2"_sj;
-const char* const ub2full = "上半身２"_sj;
 const char* const leftwrist = "左手首"_sj;
 const char* const rightwrist = "右手首"_sj;
 
