@@ -62,7 +62,9 @@ constexpr separatorvariant quistelvariant{
     .consolesummary = false,
 };
 
-#if defined(BUILD_MIXER)
+#if defined(SEPARATOR_SHARED_SOURCE)
+#error "a source compiled once for the three programs cannot read the build switch"
+#elif defined(BUILD_MIXER)
 constexpr separatorvariant variant = brellowvariant;
 #elif defined(BUILD_EXTRACTOR)
 constexpr separatorvariant variant = quistelvariant;
