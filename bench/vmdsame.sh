@@ -31,11 +31,13 @@ for in in "${inputs[@]}"; do
     (cd "$work/a" && rm -f out.vmd && "$work/old/build/bin/vmdroundtrip" $mode "$in" out.vmd >out.txt 2>&1) || ra=$?
     (cd "$work/b" && rm -f out.vmd && "$root/build/bin/vmdroundtrip" $mode "$in" out.vmd >out.txt 2>&1) || rb=$?
     checked=$((checked + 1))
-    # The one line the new reader adds, for a file that ends inside its bone section.
+    # The one line the reader added at one time, for a file that ends inside its bone
+    # section: left out on both sides, so that REV may come before or after it.
+    grep -v '^ Attn: the file ended after ' "$work/a/out.txt" >"$work/a/said.txt" || true
     grep -v '^ Attn: the file ended after ' "$work/b/out.txt" >"$work/b/said.txt" || true
     same=1
     [ "$ra" = "$rb" ] || same=0
-    cmp -s "$work/a/out.txt" "$work/b/said.txt" || same=0
+    cmp -s "$work/a/said.txt" "$work/b/said.txt" || same=0
     if [ -e "$work/a/out.vmd" ] || [ -e "$work/b/out.vmd" ]; then
       cmp -s "$work/a/out.vmd" "$work/b/out.vmd" 2>/dev/null || same=0
     fi
