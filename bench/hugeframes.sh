@@ -6,6 +6,11 @@
 #     fixture (left arm and arm twist keyed at 0/30/60) and on the converted sample
 #     dance (dance-cnv.vmd as run-sample.sh makes it), each with its last 左腕捩 key
 #     and its last 左腕 key moved to that frame;
+#   - Tarnwick and Brellow mixing twist keys over long spans (the mixers' error-driven
+#     key insertion): on the converted dance with its last 右腕 key moved to frame
+#     2,147,483,000 at accuracy 0 and 1e-7 (-A), on 999 spans of 100,000 frames
+#     (hugeprobe.py spans), on the converted dance with every frame multiplied by
+#     764,229 (last key 2,146,719,261) and by -764,229;
 #   - each macro command that walks keys over frame ranges (inskey, timestretch,
 #     timeshift, extract, del, copy, and the bone and morph mixing forms), run by
 #     Tarnwick -ND -LIST as macro.ini on the probe motion of bench/hugeprobe.py (keys
@@ -13,15 +18,15 @@
 #     self-shadow, show/IK), the figure of a run with an empty macro.ini beside them.
 # The programs are those of BIN (default build/bin, built first); every run is
 # stopped after $HUGETIMEOUT seconds (default 600) and then shown as ">N". The lines
-# end with the limits (Tarnwick 5 s, a macro command 1 s) and "over" where a figure
-# passes its limit. Prints the core count and the load average before and after.
+# end with the limits (Tarnwick and Brellow 5 s, a macro command 1 s) and "over"
+# where a figure passes its limit. Prints the core count and the load average before and after.
 # Not a test: CI does not run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 limit=${HUGETIMEOUT:-600}
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target tarnwick sepfixtures >/dev/null
+cmake --build build --target tarnwick brellow sepfixtures >/dev/null
 bin=$root/build/bin
 if [ $# -ge 1 ]; then bin=$(cd "$1" && pwd); fi
 work=$(mktemp -d)
@@ -37,6 +42,10 @@ cp "$root/tests/data/wavefile/wavefile_v2.vmd" "$work/make/dance.vmd"
 (cd "$work/make" && "$root/build/bin/tarnwick" dance.vmd </dev/null >/dev/null 2>&1)
 "$probe" move "$work/make/dance-cnv.vmd" "$work/dance.vmd" $last 左腕捩 左腕
 "$probe" probe "$work/probe.vmd" $last
+"$probe" move "$work/make/dance-cnv.vmd" "$work/far.vmd" 2147483000 右腕
+"$probe" spans "$work/spans.vmd"
+"$probe" scale "$work/make/dance-cnv.vmd" "$work/scaled.vmd" 764229
+"$probe" scale "$work/make/dance-cnv.vmd" "$work/negated.vmd" -764229
 
 echo "cores: $(nproc); load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "programs: $bin"
@@ -50,7 +59,7 @@ cpu() {
   mkdir -p "$work/run"
   cp "$bin/$prog" "$work/run/"
   [ -f "$work/macro.ini" ] && cp "$work/macro.ini" "$work/run/"
-  cp "$work/twist.vmd" "$work/dance.vmd" "$work/probe.vmd" "$work/run/"
+  cp "$work"/*.vmd "$work/run/"
   local t rc=0
   t=$( { TIMEFORMAT='%3U %3S'; time (cd "$work/run" && timeout "$limit" ./"$prog" "$@" </dev/null >/dev/null 2>&1) ; } 2>&1 ) || rc=$?
   if [ $rc -eq 124 ]; then
@@ -70,6 +79,16 @@ for motion in twist dance; do
   for opts in "" "-AI" "-PC -FCAP"; do
     printf '  %-6s %-10s' "$motion" "${opts:-(none)}"
     cpu 5 tarnwick -ND $opts "$motion.vmd"
+  done
+done
+
+echo
+echo "Tarnwick and Brellow mixing over long spans:"
+for row in "far -A0" "far -A1e-7" "spans" "scaled" "negated"; do
+  set -- $row
+  for prog in tarnwick brellow; do
+    printf '  %-9s %-8s %-6s' "$prog" "$1" "${2:-}"
+    cpu 5 $prog -ND ${2:-} "$1.vmd"
   done
 done
 

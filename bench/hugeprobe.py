@@ -4,6 +4,12 @@
   hugeprobe.py move IN.vmd OUT.vmd FRAME NAME...
       IN with the last key (the one of the highest frame) of each bone NAME (UTF-8)
       moved to FRAME; everything else as it stands.
+  hugeprobe.py scale IN.vmd OUT.vmd FACTOR
+      IN with the frame of every key of every section multiplied by FACTOR (an
+      integer, negative for frames below 0); a product outside int32 stops it.
+  hugeprobe.py spans OUT.vmd
+      1,000 左腕 and 1,000 左腕捩 keys 100,000 frames apart (the last at 99,900,000),
+      turning back and forth, with linear curves: a mix of 999 long spans.
   hugeprobe.py probe OUT.vmd [FRAME]
       A motion with keys at frames 0 and FRAME (default 2147483647) on every bone the
       programs know by name, on two morphs, the camera, the light, the self-shadow
@@ -103,9 +109,56 @@ def move(src, out, frame, names):
         f.write(data)
 
 
+# The bytes after a section's count: (fixed size of an entry, or None for show/IK).
+SECTIONS = ((111, 15), (23, 15), (61, 0), (28, 0), (9, 0), (None, 0))
+
+
+def scale(src, out, factor):
+    with open(src, "rb") as f:
+        data = bytearray(f.read())
+    at = 50
+    for size, frameat in SECTIONS:
+        if at + 4 > len(data):
+            break
+        (count,) = struct.unpack_from("<I", data, at)
+        at += 4
+        for _ in range(count):
+            (f,) = struct.unpack_from("<i", data, at + frameat)
+            g = f * factor
+            if not -2**31 <= g < 2**31:
+                sys.exit("hugeprobe: frame %d times %d leaves int32" % (f, factor))
+            struct.pack_into("<i", data, at + frameat, g)
+            if size is None:
+                (iks,) = struct.unpack_from("<i", data, at + 5)
+                at += 9 + 21 * iks
+            else:
+                at += size
+    with open(out, "wb") as f:
+        f.write(data)
+
+
+def spans(out):
+    la = (0.81974, -0.57273, 0.0)
+    lin = bytes([20, 20, 0, 0, 20, 20, 20, 20, 107, 107, 107, 107, 107, 107, 107, 107] * 4)
+    keys = []
+    for i in range(1000):
+        keys.append(("左腕", i * 100000, axisangle((0, 0, 1), 20 + 30 * math.sin(i))))
+        keys.append(("左腕捩", i * 100000, axisangle(la, 60 * math.sin(i * 0.7))))
+    data = bytearray(HEADER + sjis("test", 20) + struct.pack("<I", len(keys)))
+    for n, f, r in keys:
+        data += sjis(n, 15) + struct.pack("<i3f4f", f, 0, 0, 0, *r) + lin
+    data += struct.pack("<5I", 0, 0, 0, 0, 0)
+    with open(out, "wb") as f:
+        f.write(data)
+
+
 def main(argv):
     if len(argv) >= 5 and argv[1] == "move":
         move(argv[2], argv[3], int(argv[4]), argv[5:])
+    elif len(argv) == 5 and argv[1] == "scale":
+        scale(argv[2], argv[3], int(argv[4]))
+    elif len(argv) == 3 and argv[1] == "spans":
+        spans(argv[2])
     elif len(argv) in (3, 4) and argv[1] == "probe":
         probe(argv[2], int(argv[3]) if len(argv) == 4 else MAXFRAME)
     else:

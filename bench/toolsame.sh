@@ -4,13 +4,15 @@
 # text on both streams and exit with the same status as those of git revision REV,
 # on the motions of tests/data/ with a set of option lines, on the sample dance as
 # run-sample.sh converts it and on that converted dance (which holds twist keys, so
-# the mixers run), with the macro and pose files of tests/data/macro/ beside the
-# programs, and for Dravensil and Mornaveth on all motions and the model. REV is
-# built from `git archive` in a scratch folder unless OLDBIN names the bin folder of
-# a build of it. Each run starts from a fresh scratch folder holding copies of the
-# programs, the inputs and the setup files of the run (so that vmdsetup.ini and the
-# other files a program writes beside itself stay apart), the same folder for both
-# sides, since the programs print paths. Exit status 0 when everything matches.
+# the mixers run; also at accuracy 0, as it is and with its last right-arm key at
+# frame 20,000, 100,000 and 1,000,000), with the macro and pose files of
+# tests/data/macro/ beside the programs, and for Dravensil and Mornaveth on all
+# motions and the model. REV is built from `git archive` in a scratch folder unless
+# OLDBIN names the bin folder of a build of it. Each run starts from a fresh scratch
+# folder holding copies of the programs, the inputs and the setup files of the run
+# (so that vmdsetup.ini and the other files a program writes beside itself stay
+# apart), the same folder for both sides, since the programs print paths. Exit
+# status 0 when everything matches.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ $# -lt 1 ] || [ $# -gt 2 ]; then
@@ -91,6 +93,15 @@ cp "$work/b/run/dance-cnv.vmd" "$work/in/dance-cnv.vmd"
 for opts in "" "-AI" "-ND -AI" "-PC -FCAP" "-ND2 -LIST"; do
   run "tarnwick $opts dance-cnv" - tarnwick $opts dance-cnv.vmd
   run "brellow $opts dance-cnv" - brellow $opts dance-cnv.vmd
+done
+# Accuracy 0 (a key wherever the mix errs at all) on it, and with its last right-arm
+# key moved far out: the long span is divided for rounding errors as before.
+for far in 20000 100000 1000000; do
+  "$root/bench/hugeprobe.py" move "$work/in/dance-cnv.vmd" "$work/in/far$far.vmd" $far 右腕
+done
+for m in dance-cnv far20000 far100000 far1000000; do
+  run "tarnwick -ND -A0 $m" - tarnwick -ND -A0 $m.vmd
+  run "brellow -ND -A0 $m" - brellow -ND -A0 $m.vmd
 done
 
 # Every motion of tests/data under each option line, with and without setup files.

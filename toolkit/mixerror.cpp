@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "options/options.h"
 #include "toolkit.h"
@@ -23,6 +24,31 @@ constexpr double turnband = 100.0;         // error of a turn-back: 100 + ...
 // an even stride that keeps the count of offsets within it, so that a key near the
 // last frame a VMD can hold costs no more than a real span.
 constexpr std::int64_t spanscanoffsets = 100000;
+
+// The error-driven insertion of one mixing call examines its spans as above while
+// the call's keys lie within mixframesbase + mixframesperkey frames a key of each
+// other: every real motion (a motion of 482 keys may span a million frames). Within
+// that, division ends at spans of one frame, which the frames bound. A call whose
+// keys lie further apart is examined coarsely, so that its cost follows its keys,
+// not its frames nor the accuracy asked:
+//   - each span at no more than coarseoffsets offsets (every frame of a span of up
+//     to coarseoffsets + 1 frames: the spans of the real part of such a motion are
+//     examined as they always are);
+//   - no span is divided for an error at or below roundingerror;
+//   - at most coarsescansbase + coarsescansperkey span measurements a key on entry,
+//     after which the spans left keep their tuned curves.
+constexpr std::int64_t mixframesbase = 100000;
+constexpr std::int64_t mixframesperkey = 2048;
+constexpr std::int64_t coarseoffsets = 1000;
+constexpr std::int64_t coarsescansbase = 100;
+constexpr std::int64_t coarsescansperkey = 3;
+// The largest rotation error that float rounding alone gives the measure: the half
+// angle, in degrees, of 2^-19 radians, 32 times the resolution of a unit quaternion's
+// components (2^-24). The slerps and products that the measure compares differ by a
+// few of these (up to 8) where the two rotations agree exactly, and dividing a span
+// does not make that difference smaller: asked for an accuracy below it, a span of
+// 2^31 frames would be divided until its pieces stop turning, over ten thousand keys.
+constexpr double roundingerror = 0x1p-19 / 2.0 * 57.29577951308238;
 
 int clampint(std::int64_t v)
 {
@@ -121,8 +147,12 @@ int vmdmixerrframe(int best, int second, int single)
     return static_cast<int>(std::llabs(best - lo) < std::llabs(best - (lo + 1)) ? lo : lo + 1);
 }
 
-int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
-                        const bonekey* B, int countB, int blkno, int calframeN, int mode)
+namespace {
+
+// The measure of a span with at most maxoffsets offsets examined (at an even stride
+// when the span has more inner frames).
+int spanerror(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+              const bonekey* B, int countB, int blkno, int calframeN, int mode, std::int64_t maxoffsets)
 {
     const int i = blkno;
     if (countA != countB) {
@@ -168,11 +198,11 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
     }
 
     const float nf = static_cast<float>(n);
-    // Stride 1 for every span of up to spanscanoffsets + 1 frames. The offsets
-    // examined are r = stride, 2 stride, ... up to n - 1, and the two worst are kept
-    // in units of the stride (r / stride), so that neighbours stay neighbours for
-    // the choice of the key's frame.
-    const std::int64_t stride = single || n - 1 <= spanscanoffsets ? 1 : (n - 2) / spanscanoffsets + 1;
+    // Stride 1 for every span of up to maxoffsets + 1 frames. The offsets examined
+    // are r = stride, 2 stride, ... up to n - 1, and the two worst are kept in units
+    // of the stride (r / stride), so that neighbours stay neighbours for the choice
+    // of the key's frame.
+    const std::int64_t stride = single || n - 1 <= maxoffsets ? 1 : (n - 2) / maxoffsets + 1;
     const std::int64_t first = single ? calframeN : stride;
     const std::int64_t last = single ? calframeN : n - 1;
     worst w;
@@ -218,6 +248,14 @@ int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int coun
     return 0;
 }
 
+}  // namespace
+
+int vmdmixspanerrorcore(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
+                        const bonekey* B, int countB, int blkno, int calframeN, int mode)
+{
+    return spanerror(errframe, errang, M, countM, A, countA, B, countB, blkno, calframeN, mode, spanscanoffsets);
+}
+
 int vmdmixspanerror(int* errframe, float* errang, const bonekey* M, int countM, const bonekey* A, int countA,
                     const bonekey* B, int countB, int blkno, int calframeN)
 {
@@ -230,23 +268,62 @@ int vmdmixspanerrorFWD(int* errframe, float* errang, const bonekey* M, int count
     return vmdmixspanerrorcore(errframe, errang, M, countM, A, countA, B, countB, blkno, calframeN, 3);
 }
 
+bool mixerrorleftnoted = false;
+
+namespace {
+
+// The line that tells, once a run, that a coarsely examined call left a span as it
+// is: with the error found (unchecked < 0: the call's measurements were used up, and
+// every span from first on is left unmeasured).
+void noteerrorleft(const bonekey* M, int first, int last, float errang, bool unchecked)
+{
+    if (mixerrorleftnoted) return;
+    mixerrorleftnoted = true;
+    char name[namebytes + 1];
+    std::memcpy(name, M[first].name, namebytes);
+    name[namebytes] = 0;
+    if (unchecked)
+        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error left unchecked, the keys lie too far apart. \n", name,
+                   static_cast<long>(M[first].frame), static_cast<long>(M[last].frame));
+    else
+        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error %g left, below what float rotations tell apart. \n",
+                   name, static_cast<long>(M[first].frame), static_cast<long>(M[last].frame),
+                   static_cast<double>(errang));
+}
+
+}  // namespace
+
 int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
                   int mode)
 {
     // Every insertion cuts span i at an inner frame and every failure moves on to the
     // next span, so the loop ends: after at most one pass plus one measurement per
-    // key added.
+    // key added. A coarse call also ends when its measurements are used up.
+    const std::int64_t keys = *countM;
+    const std::int64_t frames = keys > 1 ? static_cast<std::int64_t>(M[keys - 1].frame) - M[0].frame : 0;
+    const bool coarse = frames > mixframesbase + mixframesperkey * keys;
+    std::int64_t scansleft = coarsescansbase + coarsescansperkey * keys;
     int i = 0;
     while (i < *countM) {
         if (i == *countM - 1 || static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame <= 1) {
             i++;
             continue;
         }
+        if (coarse && scansleft-- == 0) {
+            noteerrorleft(M, i, *countM - 1, 0.0f, true);
+            break;
+        }
         int errframe = 0;
         float errang = 0.0f;
-        vmdmixspanerrorcore(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode);
+        spanerror(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode,
+                  coarse ? coarseoffsets : spanscanoffsets);
         if (!(errang > threshold)) {
+            i++;
+            continue;
+        }
+        if (coarse && static_cast<double>(errang) <= roundingerror) {
+            noteerrorleft(M, i, i + 1, errang, false);
             i++;
             continue;
         }

@@ -380,3 +380,91 @@ TEST_F(MixError, MixUpToTheLastFrameEndsWithEverySpanWithinTheThreshold)
         EXPECT_LE(ang, 1.5f) << "span " << span << " from frame " << frames[static_cast<std::size_t>(span)];
     }
 }
+
+// Accuracy 0 on a mix whose last keys lie near the last frame a VMD can hold: the
+// error there is float rounding, which no division removes, so such a mix used to
+// divide the long span until its pieces stopped turning (thousands of keys, each
+// after a measurement of 100,000 offsets). It ends now, keeps the keys at the ends
+// of the long span and the motion of both sources, says once that it left a span
+// as it is, and inserts nothing where the composite is exact.
+TEST_F(MixError, AccuracyZeroOnAFarSpanEndsAndKeepsTheMotion)
+{
+    watchdog limit(120);
+    const int far = 2147483000;
+    struct farcase {
+        const char* what;
+        quat b30, bfar;  // B's rotations at frames 30 and far (identity at 0)
+        bool keysadded;  // the composite strays from every single curve: keys go in
+    };
+    const std::vector<farcase> cases{
+        {"B still: the composite is the mix's own slerp", axisangle(0, 1, 0, 0), axisangle(0, 1, 0, 0), false},
+        {"B turning in both spans", axisangle(0, 1, 0, 20), axisangle(0, 1, 0, 60), true},
+    };
+    mixerrorleftnoted = false;
+    for (const farcase& c : cases) {
+        SCOPED_TRACE(c.what);
+        buildtrack(tkA, {{0}, {30, {0, 0, 0}, axisangle(1, 0, 0, 40)}, {far, {0, 0, 0}, axisangle(1, 0, 0, 100)}},
+                   "arm");
+        buildtrack(tkB, {{0}, {30, {0, 0, 0}, c.b30}, {far, {0, 0, 0}, c.bfar}}, "twist");
+        copytrack(tkA0, tkA);
+        copytrack(tkB0, tkB);
+        mixtrack(tkM).count = 0;
+        capture();
+        const int added = mixMAB(0.0f);
+        const std::string out = captured();
+
+        const std::vector<int> frames = framesof(mixtrack(tkM));
+        EXPECT_EQ(framesof(mixtrack(tkA)), frames);
+        EXPECT_EQ(framesof(mixtrack(tkB)), frames);
+        ASSERT_GE(frames.size(), 3u);
+        EXPECT_EQ(frames.front(), 0);
+        EXPECT_EQ(std::count(frames.begin(), frames.end(), 30), 1);
+        EXPECT_EQ(frames.back(), far);
+        for (std::size_t i = 1; i < frames.size(); i++) EXPECT_LT(frames[i - 1], frames[i]);
+        if (c.keysadded)
+            EXPECT_GT(added, 3);
+        else
+            EXPECT_EQ(added, 3) << out;
+
+        // The sources move as before: every frame of the short span, and frames
+        // spread over the long one with those next to every key put in.
+        std::vector<int> at;
+        for (int f = 0; f <= 40; f++) at.push_back(f);
+        for (int k = 0; k <= 4096; k++) at.push_back(30 + static_cast<int>((static_cast<double>(far) - 30) * k / 4096));
+        for (std::size_t i = 1; i + 1 < frames.size(); i++)
+            for (int d : {-1, 0, 1}) at.push_back(frames[i] + d);
+        for (int src : {tkA, tkB}) {
+            const bonetrack& was = mixtrack(src == tkA ? tkA0 : tkB0);
+            const bonetrack& now = mixtrack(src);
+            double worst = 0.0;
+            for (int f : at) {
+                quat before;
+                quat after;
+                ASSERT_GE(vmdcalrotatframe(&before, 0, was.keys, was.count, f), 0);
+                ASSERT_GE(vmdcalrotatframe(&after, 0, now.keys, now.count, f), 0);
+                worst = std::max(worst, degreesbetween(before, after));
+            }
+            EXPECT_LT(worst, 0.01) << (src == tkA ? "A" : "B");
+        }
+    }
+    // One line for the whole run, naming the bone and the span it left.
+    const bool noted = mixerrorleftnoted;
+    EXPECT_TRUE(noted);
+}
+
+TEST_F(MixError, SpanLeftAsItIsIsNamedOnceARun)
+{
+    watchdog limit(60);
+    const int far = 2147483000;
+    mixerrorleftnoted = false;
+    capture();
+    for (int run = 0; run < 2; run++) {
+        buildtrack(tkA, {{0}, {far, {0, 0, 0}, axisangle(1, 0, 0, 100)}}, "arm");
+        buildtrack(tkB, {{0, {0, 0, 0}, axisangle(0, 1, 0, 20)}, {far, {0, 0, 0}, axisangle(0, 1, 0, 20)}}, "twist");
+        mixtrack(tkM).count = 0;
+        EXPECT_EQ(mixMAB(0.0f), 2);
+    }
+    const std::string out = captured();
+    EXPECT_EQ(out.rfind(" Attn: [arm] frames 0-2147483000: mixing error ", 0), 0u) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+}
