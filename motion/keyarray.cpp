@@ -50,7 +50,9 @@ int vmdinsertvacantblocks(bonekey* keys, int pos, int n, std::int32_t* count)
                     static_cast<long>(n), static_cast<long>(trackmaxkeys));
         return -1;
     }
-    for (int i = *count - 1; i >= pos; i--) keys[i + n] = keys[i];
+    // One move of the later keys (a key-by-key copy costs the sanitizers a check a key).
+    if (*count > pos)
+        std::memmove(&keys[pos + n], &keys[pos], sizeof(bonekey) * static_cast<std::size_t>(*count - pos));
     *count += n;
     return 0;
 }

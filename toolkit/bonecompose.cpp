@@ -212,6 +212,29 @@ int mixprogressat(float ratios[4], quat* outrot, float outpos[3], float easedA[4
     return 0;
 }
 
+int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode)
+{
+    boneat at;
+    boneat bt;
+    interpolate(&at, r, &a->rot0, &a->rot1, &a->pos0, &a->pos1, a->x1, a->y1, a->x2, a->y2);
+    interpolate(&bt, r, &b->rot0, &b->rot1, &b->pos0, &b->pos1, b->x1, b->y1, b->x2, b->y2);
+    // As mixprogressat composes them: the flags hold for the whole span.
+    quat now;
+    if (mode != 0) {  // B the parent
+        const bool azero = iszero(&a->pos0) && iszero(&a->pos1);
+        const bool bident = isidentity(&b->rot0) && isidentity(&b->rot1);
+        quatmulpos(rot, &bt.rot, &at.rot);
+        now = compositepos(bt.pos, bt.rot, at.pos, azero, bident);
+    } else {  // A the parent
+        const bool bzero = iszero(&b->pos0) && iszero(&b->pos1);
+        const bool aident = isidentity(&a->rot0) && isidentity(&a->rot1);
+        quatmulpos(rot, &at.rot, &bt.rot);
+        now = compositepos(at.pos, at.rot, bt.pos, bzero, aident);
+    }
+    for (int k = bezierchX; k <= bezierchZ; k++) pos[k - 1] = component(now, k);
+    return 0;
+}
+
 int mixgetspan(mixspan* span, const bonekey* keys, int i)
 {
     span->rot0 = trackcanonical(keys[i].rot);

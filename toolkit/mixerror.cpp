@@ -25,18 +25,22 @@ constexpr double turnband = 100.0;         // error of a turn-back: 100 + ...
 // last frame a VMD can hold costs no more than a real span.
 constexpr std::int64_t spanscanoffsets = 100000;
 
-// The error-driven insertion of one mixing call examines its spans as above while
-// the call's keys lie within mixframesbase + mixframesperkey frames a key of each
-// other: every real motion (a motion of 482 keys may span a million frames). Within
-// that, division ends at spans of one frame, which the frames bound. A call whose
-// keys lie further apart is examined coarsely, so that its cost follows its keys,
-// not its frames nor the accuracy asked:
-//   - each span at no more than coarseoffsets offsets (every frame of a span of up
-//     to coarseoffsets + 1 frames: the spans of the real part of such a motion are
-//     examined as they always are);
-//   - no span is divided for an error at or below roundingerror;
-//   - at most coarsescansbase + coarsescansperkey span measurements a key on entry,
-//     after which the spans left keep their tuned curves.
+// The error-driven insertion of one mixing call costs what its keys cost, whatever
+// their frames and the accuracy asked:
+//   - it puts in at most mixinsertbase + mixinsertperkey keys a key on entry (a real
+//     motion mixed at accuracy 0, where every rounding error calls for a key, puts in
+//     some 16 a key); the spans after the last key it may put in keep their tuned
+//     curves;
+//   - it examines its spans as above while its keys lie within mixframesbase +
+//     mixframesperkey frames a key of each other: every real motion (482 keys may
+//     span a million frames). A call whose keys lie further apart is examined
+//     coarsely: each span at no more than coarseoffsets offsets (every frame of a
+//     span of up to coarseoffsets + 1 frames, so the spans of the real part of such
+//     a motion are examined as they always are), no span divided for an error at or
+//     below roundingerror, and at most coarsescansbase + coarsescansperkey span
+//     measurements a key on entry.
+constexpr std::int64_t mixinsertbase = 1024;
+constexpr std::int64_t mixinsertperkey = 32;
 constexpr std::int64_t mixframesbase = 100000;
 constexpr std::int64_t mixframesperkey = 2048;
 constexpr std::int64_t coarseoffsets = 1000;
@@ -210,10 +214,9 @@ int spanerror(int* errframe, float* errang, const bonekey* M, int countM, const 
     float prevv[3] = {0.0f, 0.0f, 0.0f};   // and at the previous one
     for (std::int64_t r = first; r <= last; r += stride) {
         const float u = static_cast<float>(r) / nf;
-        float ratios[4];
         quat q;
         float v[3];
-        mixspanprogress(ratios, &q, v, u, &a, &b, mode);
+        mixcompositeat(&q, v, u, &a, &b, mode);
         quat mrot;
         float mpos[3];
         mixat(&mrot, mpos, m, u);
@@ -272,23 +275,37 @@ bool mixerrorleftnoted = false;
 
 namespace {
 
-// The line that tells, once a run, that a coarsely examined call left a span as it
-// is: with the error found (unchecked < 0: the call's measurements were used up, and
-// every span from first on is left unmeasured).
-void noteerrorleft(const bonekey* M, int first, int last, float errang, bool unchecked)
+// Why a mixing call leaves spans as they are.
+enum class leftwhy { rounding, keys, measurements };
+
+// The line that tells, once a run, that a mixing call left spans from key first to
+// key last as they are: with the error found (for rounding and keys) or the limit
+// that was reached (keys, measurements: the spans after the first are not
+// measured).
+void noteerrorleft(const bonekey* M, int first, int last, float errang, leftwhy why, std::int64_t limit)
 {
     if (mixerrorleftnoted) return;
     mixerrorleftnoted = true;
     char name[namebytes + 1];
     std::memcpy(name, M[first].name, namebytes);
     name[namebytes] = 0;
-    if (unchecked)
-        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error left unchecked, the keys lie too far apart. \n", name,
-                   static_cast<long>(M[first].frame), static_cast<long>(M[last].frame));
-    else
+    const long f0 = static_cast<long>(M[first].frame);
+    const long f1 = static_cast<long>(M[last].frame);
+    switch (why) {
+    case leftwhy::rounding:
         sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error %g left, below what float rotations tell apart. \n",
-                   name, static_cast<long>(M[first].frame), static_cast<long>(M[last].frame),
-                   static_cast<double>(errang));
+                   name, f0, f1, static_cast<double>(errang));
+        break;
+    case leftwhy::keys:
+        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error %g left, the mix put in as many keys as it may (%ld). \n",
+                   name, f0, f1, static_cast<double>(errang), static_cast<long>(limit));
+        break;
+    case leftwhy::measurements:
+        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error left unchecked, the mix measured as often as it may "
+                   "(%ld). \n",
+                   name, f0, f1, static_cast<long>(limit));
+        break;
+    }
 }
 
 }  // namespace
@@ -299,21 +316,25 @@ int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, boneke
 {
     // Every insertion cuts span i at an inner frame and every failure moves on to the
     // next span, so the loop ends: after at most one pass plus one measurement per
-    // key added. A coarse call also ends when its measurements are used up.
+    // key added, and the keys added are limited too.
     const std::int64_t keys = *countM;
     const std::int64_t frames = keys > 1 ? static_cast<std::int64_t>(M[keys - 1].frame) - M[0].frame : 0;
     const bool coarse = frames > mixframesbase + mixframesperkey * keys;
-    std::int64_t scansleft = coarsescansbase + coarsescansperkey * keys;
+    const std::int64_t maxscans = coarsescansbase + coarsescansperkey * keys;
+    const std::int64_t maxinserts = mixinsertbase + mixinsertperkey * keys;
+    std::int64_t scans = 0;
+    std::int64_t inserts = 0;
     int i = 0;
     while (i < *countM) {
         if (i == *countM - 1 || static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame <= 1) {
             i++;
             continue;
         }
-        if (coarse && scansleft-- == 0) {
-            noteerrorleft(M, i, *countM - 1, 0.0f, true);
+        if (coarse && scans == maxscans) {
+            noteerrorleft(M, i, *countM - 1, 0.0f, leftwhy::measurements, maxscans);
             break;
         }
+        scans++;
         int errframe = 0;
         float errang = 0.0f;
         spanerror(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode,
@@ -323,9 +344,13 @@ int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, boneke
             continue;
         }
         if (coarse && static_cast<double>(errang) <= roundingerror) {
-            noteerrorleft(M, i, i + 1, errang, false);
+            noteerrorleft(M, i, i + 1, errang, leftwhy::rounding, 0);
             i++;
             continue;
+        }
+        if (inserts == maxinserts) {
+            noteerrorleft(M, i, *countM - 1, errang, leftwhy::keys, maxinserts);
+            break;
         }
         const std::int64_t n = static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame;
         std::int64_t f = errframe;
@@ -342,6 +367,7 @@ int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, boneke
             i++;
             continue;
         }
+        inserts++;
         if (blk != i) std::printf("fi(%d): changed to (%d). \n", i, blk);
         // i stays: span i, now ending at the new key, is measured again.
     }

@@ -357,12 +357,13 @@ int mixprogressrot2(float* out, float r, const quat* ref0, const quat* ref1, flo
 // keys until no span errs more than threshold. Returns M's count minus its count on
 // entry, or -1 (nothing changed) when the counts of A and B differ. M's flags are not
 // written, except that inserted keys get 0 and the others move with their keys.
-// A mix whose keys lie more than 100,000 + 2,048 frames a key apart (no real motion)
-// is examined coarsely, at a cost that follows its keys: each span at no more than
-// 1,000 offsets, no span divided for an error float rounding alone gives (about
-// 5.5e-5 degrees), at most 100 + 3 span measurements a key; the first span so left
-// with its error above threshold, or unmeasured, is named once a run in an
-// " Attn: " line (mixerrorleftnoted).
+// A mix puts in at most 1,024 keys plus 32 a key it had. One whose keys lie more
+// than 100,000 + 2,048 frames a key apart (no real motion) is examined coarsely, at
+// a cost that follows its keys: each span at no more than 1,000 offsets, no span
+// divided for an error float rounding alone gives (about 5.5e-5 degrees), at most
+// 100 + 3 span measurements a key. The first span so left with its error above
+// threshold, or unmeasured, is named once a run in an " Attn: " line
+// (mixerrorleftnoted).
 int vmdmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
                     std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
 int vmdmixkeyframesFWD(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,

@@ -149,7 +149,7 @@ void writepiece(bonekey* keys, int i, int ch, char side, float ka, float kb, pie
 int openslot(bonekey* keys, std::int32_t* count, std::uint8_t* flags, int pos)
 {
     if (vmdinsertvacantblocks(keys, pos, 1, count) != 0) return -1;
-    for (int j = *count - 1; j > pos; j--) flags[j] = flags[j - 1];
+    if (*count - 1 > pos) std::memmove(&flags[pos + 1], &flags[pos], static_cast<std::size_t>(*count - 1 - pos));
     flags[pos] = 0;
     return 0;
 }

@@ -26,6 +26,9 @@ struct mixspan {
     bool rotstill;                     // the rotations' squared difference is below 1e-9
 };
 int mixgetspan(mixspan* span, const bonekey* keys, int i);  // the span from keys[i] to keys[i+1]
+// The exact composite at r on two spans (rotation, position), as mixprogressat
+// gives it, without the progress values.
+int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode);
 // mixprogressat at r on two spans, keeping only the progress and the composite.
 int mixspanprogress(float ratios[4], quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode);
 // The error-driven insertion over all spans of a mix (the last step of the mixing);

@@ -61,7 +61,7 @@ float poscomponent(const vec3& p, int ch)
 void openslot(bonekey* keys, std::int32_t* count, std::uint8_t* flags, int pos)
 {
     vmdinsertvacantblocks(keys, pos, 1, count);
-    for (int j = *count - 1; j > pos; j--) flags[j] = flags[j - 1];
+    if (*count - 1 > pos) std::memmove(&flags[pos + 1], &flags[pos], static_cast<std::size_t>(*count - 1 - pos));
     flags[pos] = 0;
 }
 

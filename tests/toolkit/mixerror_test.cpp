@@ -468,3 +468,30 @@ TEST_F(MixError, SpanLeftAsItIsIsNamedOnceARun)
     EXPECT_EQ(out.rfind(" Attn: [arm] frames 0-2147483000: mixing error ", 0), 0u) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
+
+// Accuracy 0 asks for a key wherever the mix strays at all, rounding included: a mix
+// of two keys 50,000 frames apart would put in a key at nearly every frame. It puts
+// in at most 1,024 keys plus 32 a key it had, keeps the motion's ends and says where
+// it stopped.
+TEST_F(MixError, MixPutsInAtMostItsShareOfKeys)
+{
+    watchdog limit(120);
+    const int last = 50000;
+    buildtrack(tkA, {{0}, {last, {0, 0, 0}, axisangle(1, 0, 0, 100), {90, 5, 100, 60}}}, "arm");
+    buildtrack(tkB, {{0}, {last, {0, 0, 0}, axisangle(0, 1, 0, 60), {10, 70, 50, 127}}}, "twist");
+    mixtrack(tkM).count = 0;
+    mixerrorleftnoted = false;
+    capture();
+    const int count = mixMAB(0.0f);
+    const std::string out = captured();
+    EXPECT_EQ(count, 2 + 1024 + 32 * 2);
+    const std::vector<int> frames = framesof(mixtrack(tkM));
+    EXPECT_EQ(framesof(mixtrack(tkA)), frames);
+    EXPECT_EQ(framesof(mixtrack(tkB)), frames);
+    EXPECT_EQ(frames.front(), 0);
+    EXPECT_EQ(frames.back(), last);
+    const std::string attn = " Attn: [arm] frames ";
+    ASSERT_EQ(out.rfind(attn, 0), 0u) << out;
+    EXPECT_NE(out.find("-50000: mixing error "), std::string::npos) << out;
+    EXPECT_NE(out.find("as many keys as it may (1088)"), std::string::npos) << out;
+}
