@@ -148,8 +148,11 @@ int addarglist2(int* count, char** list, const char* text);  // addarglist
 // entry limit, or at one that the text areas would cut, "Too many command line
 // parameters.\n" and "%d command line parameter(s) not taken.\n" are printed and the
 // rest is left out (counted in argsleftout). Every argument after the program is
-// recorded as an input of the run (plat_guardinput); 0.
+// recorded as an input of the run (plat_guardinput): its entries of both tables, which
+// are the paths the programs open, and the argument as it was given; 0.
 int fillargtables(int argc, const char* const* argv);
+// Records the file at a UTF-16 path (in its UTF-8 form) as an input of the run.
+void guardwideinput(const char16_t* path);
 
 // File-open dialog. Kinds: 0 any file, 1 image, 2 script, 3 script and image, 4 VMD
 // motion, 5 VRM model, 6 PMX model, 7 VRM animation, 8 BVH motion; any other is 0.

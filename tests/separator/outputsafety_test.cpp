@@ -1,5 +1,6 @@
 // Whole runs of the programs against what they must never do to the files around
-// them: an output that would replace an input of the run, two runs ending in one file,
+// them: an output that would replace an input of the run (also one given in quotes),
+// two runs ending in one file,
 // a write stopped by a file-size limit, and a command line longer than the tables.
 #include <filesystem>
 #include <map>
@@ -78,6 +79,29 @@ TEST(OutputSafety, AnOutputAtAnInputIsRefusedAndTheInputKept)
          none},
         {"file mixer, fixed name is the second input", "dravensil", {"-ND", "-FNFIX=cam", "m/stand.vmd", "cam.vmd"},
          "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        // An argument that begins with a quote opens what the quotes hold, and is guarded so.
+        {"a later input given in quotes", "tarnwick", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\""},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"a later input with an unclosed quote", "tarnwick", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd"},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"file mixer, an input in quotes", "dravensil", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\""},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"file mixer, an input in quotes with a tail", "dravensil",
+         {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\"tail"}, "@cam.vmd",
+         [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"every number taken, the plain name an input in quotes", "tarnwick",
+         {"-ND", "m/stand.vmd", "\"m/stand-cnv.vmd\""}, "m/stand-cnv.vmd",
+         [](const progscratch& s) {
+             for (int n = 1; n <= 99; n++) s.write("m/stand-cnv(" + std::to_string(n) + ").vmd", "taken");
+             s.copyin(cameraref, "m/stand-cnv.vmd");
+         }},
+        {"learning, vmdsetup.ini a link to an input in quotes", "quistel", {"-ND", "m/learn.vmd", "\"m/n.pmx\""},
+         "@vmdsetup.ini",
+         [](const progscratch& s) {
+             s.write("m/learn.vmd", learningfixture());
+             s.write("m/n.pmx", pmxbuild::bytes(pmxbuild::twistmodel()));
+             ASSERT_EQ(symlink("m/n.pmx", s.path("vmdsetup.ini").c_str()), 0);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
