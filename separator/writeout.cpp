@@ -93,9 +93,11 @@ void chooseoutputname()
     if ((Conv.mode & 15) != 0) {
         freeoutputname(outputpath, outputpathW, base, baseW, "-cnv");
     } else {
-        freeoutputname(outputmixpath, outputmixpathW, base, baseW, "-mix");
-        outputpath = outputmixpath;
-        outputpathW = outputmixpathW;
+        // The claim follows the output pair, which names the file in the lines after the
+        // write: a name taken meanwhile moves it on to the next free number.
+        freeoutputname(outputpath, outputpathW, base, baseW, "-mix");
+        outputmixpath = outputpath;
+        outputmixpathW = outputpathW;
     }
     if (FixedOutputFileName[0] != '\0') fixedoutputname(outputpath, outputpathW, FixedOutputFileName);
 }
