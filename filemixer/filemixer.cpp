@@ -103,12 +103,14 @@ int writemerged()
     outputmodelnameline();
 
     // Header and trailing bytes come from the last input.
+    // A refusal at the commit names the same file by either path: no second try.
     int rc = vmdwritepath(run.outpath.c_str(), run.path.c_str());
-    if (rc != 0) {
+    if (rc != 0 && rc != wfrefused) {
         std::printf("Re-opening in UTF-16. \n");
         rc = vmdwritepathW(run.outpathW.c_str(), run.pathW.c_str());
-        if (rc != 0) std::printf("Failed in re-opening in UTF-16. \n");
+        if (rc != 0 && rc != wfrefused) std::printf("Failed in re-opening in UTF-16. \n");
     }
+    if (rc == wfrefused) rc = rcopenfailed;
     vmdfreeblockmem();
     if (rc == 0) run.written = true;
     return rc;

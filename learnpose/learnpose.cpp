@@ -219,7 +219,8 @@ int learnmodel()
     }
     learnposehandover();
     int rc = vmdsetupwritepath(setup.c_str());
-    if (rc != 0) rc = vmdsetupwritepathW(setupW.c_str());
+    if (rc != 0 && rc != wfrefused) rc = vmdsetupwritepathW(setupW.c_str());
+    if (rc == wfrefused) return rcopenfailed;  // refused when complete, as before the write
     if (rc != 0) return rc;
     learnposelearned = 0xFF;
     learnposewritten = 0xFF;

@@ -102,7 +102,10 @@ int vmdmixcopy_org();
 // Writes the loaded motion as a VMD, taking header, model name and trailer from the
 // source file. The output replaces outpath only when the result is 0. Returns 0, -1
 // (no block memory, the source or the output does not open), 2 (the source is no VMD
-// or cut short) or 4 (a write failed, or a source show/IK key with 128 entries).
+// or cut short), 4 (a write failed, or a source show/IK key with 128 entries) or
+// wfrefused (the path had become an input of the run when the file was complete: the
+// refusal is printed; the caller does not try the other form of the path, and the
+// run counts it as a file that cannot be opened, -1).
 int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath, const char16_t* srcpathW,
              std::uint8_t wide);
 int vmdwritepath(const char* outpath, const char* srcpath);

@@ -461,10 +461,11 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
     copytrailer();
 
     std::printf("done. \n");
+    bool refused = false;  // the path had become an input: nothing replaced
     if (status == 2 || status == 4) {
         wfdiscard();
     } else if (int closed = wfclose(); closed == wfrefused) {
-        status = -1;  // the path had become an input: refused as an output that cannot be opened
+        refused = true;
     } else if (closed != 0) {
         status = 4;  // the last buffer did not reach the disk
     }
@@ -474,7 +475,8 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
         summary();
     }
     std::printf("\n");
-    if (status == 2 || status == 4 || status == -1) return status;
+    if (refused) return wfrefused;
+    if (status == 2 || status == 4) return status;
     writtenfilecnt++;
     return 0;
 }

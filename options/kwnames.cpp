@@ -106,7 +106,8 @@ void filebonename(optctx& ctx, const char* path, const char*)
     case namekind::pair:
         storename(K.english, value);
         storename(K.japanese, japanese);
-        std::printf("%s=\"%s\" \n", K.name, japaneseuser != 0 && sjisconsole != 0 ? K.japanese : K.english);
+        setupprintf(setupreadutf8, "%s=\"%s\" \n", K.name,
+                    japaneseuser != 0 && sjisconsole != 0 ? K.japanese : K.english);
         break;
     case namekind::japanese:
         storename(K.japanese, japanese);
@@ -114,7 +115,7 @@ void filebonename(optctx& ctx, const char* path, const char*)
         break;
     case namekind::english:
         storename(K.english, value);
-        std::printf("%s=\"%s\" \n", K.name, K.english);
+        setupprintf(setupreadutf8, "%s=\"%s\" \n", K.name, K.english);
         break;
     }
 }
@@ -129,7 +130,7 @@ void fileobsolete(optctx& ctx, const char* path, const char* text)
     }
     char value[filenamesize];
     optfilename(ctx, value, filenamesize);
-    std::printf("obsolete oprion: %s=\"%s\" ignored. \n", text, value);
+    setupprintf(setupreadutf8, "obsolete oprion: %s=\"%s\" ignored. \n", text, value);
 }
 
 // -MNREP and -RENUB2: a digit, 1 without one.

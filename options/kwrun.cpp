@@ -183,11 +183,15 @@ void fileSORT(optctx& ctx, const char*, const char*)
 }
 
 // -FNFIX: the fixed output name, 32 bytes at most. The command line stores and echoes
-// it in the skip pass only, so that it takes effect in the per-file pass.
-void storefixedname(const char* name)
+// it in the skip pass only, so that it takes effect in the per-file pass. A name from a
+// setup file is echoed in the console's codeset.
+void storefixedname(const char* name, bool fromfile)
 {
     std::memcpy(FixedOutputFileName, name, std::strlen(name) + 1);
-    std::printf(" FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
+    if (fromfile)
+        setupprintf(setupreadutf8, " FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
+    else
+        std::printf(" FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
 }
 
 void cmdFNFIX(optctx& ctx, const char*, const char*)
@@ -195,7 +199,7 @@ void cmdFNFIX(optctx& ctx, const char*, const char*)
     optskipeq(ctx);
     char name[fixednamesize];
     optreadname(ctx, name, fixednamesize);
-    if (ctx.apply == 0) storefixedname(name);
+    if (ctx.apply == 0) storefixedname(name, false);
 }
 
 void fileFNFIX(optctx& ctx, const char*, const char*)
@@ -203,7 +207,7 @@ void fileFNFIX(optctx& ctx, const char*, const char*)
     optfileskipeq(ctx);
     char name[fixednamesize];
     optfilename(ctx, name, fixednamesize);
-    storefixedname(name);
+    storefixedname(name, true);
 }
 
 constexpr optaction none{nullptr, nullptr};

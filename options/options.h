@@ -36,8 +36,10 @@ extern std::uint8_t setupreadutf8;  // 0xFF while (and after) reading a file tak
 // vmdsetup.ini, the learned twist axes of a model. The writer takes motionmodelname
 // and the four recorded twist rotations: 0 written, 3 a rotation unfit for learning
 // (nothing touched), -1 the file cannot be created, 4 a write failed (an earlier file
-// stays). The reader sets twistaxisLA..RH with their flags and vmdsetupmodelname(W):
-// 0 read, -1 no file (nothing printed), 3 an axis without a usable direction.
+// stays), wfrefused the path had become an input of the run when the file was complete
+// (the refusal printed, nothing replaced; no retry by the other path, -1 for the run).
+// The reader sets twistaxisLA..RH with their flags and vmdsetupmodelname(W): 0 read,
+// -1 no file (nothing printed), 3 an axis without a usable direction.
 int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide);
 int vmdsetupwritepath(const char* path);
 int vmdsetupwritepathW(const char16_t* path);

@@ -163,13 +163,20 @@ bool optreducedkeyword(const char* path)
 
 void optmessage(optctx& ctx, const char*, const char* text)
 {
-    std::printf(text, static_cast<int>(static_cast<std::int8_t>(optpeek(ctx))));
+    const int c = static_cast<std::int8_t>(optpeek(ctx));
+    if (ctx.reader == optreader::setupfile)
+        setupbyteprintf(setupreadutf8, text, c);  // a byte of the file, in the console's codeset
+    else
+        std::printf(text, c);
 }
 
 void optunrecognized(optctx& ctx, const char* path, const char*)
 {
-    std::printf("  Option -%s[%c]: could not be recognized. \n", path,
-                static_cast<int>(static_cast<std::int8_t>(optpeek(ctx))));
+    const int c = static_cast<std::int8_t>(optpeek(ctx));
+    if (ctx.reader == optreader::setupfile)
+        setupbyteprintf(setupreadutf8, "  Option -%s[%c]: could not be recognized. \n", path, c);
+    else
+        std::printf("  Option -%s[%c]: could not be recognized. \n", path, c);
 }
 
 int setoption(const char** cursor, std::uint8_t apply)

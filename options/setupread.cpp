@@ -37,8 +37,8 @@ bool reducedinitial(int c)
 
 void readerror(int c)
 {
-    std::printf("Error reading setup file at ('%c') (%02X) at line %ld. \n", c, static_cast<unsigned>(c),
-                static_cast<long>(rsflineno()));
+    setupbyteprintf(setupreadutf8, "Error reading setup file at ('%c') (%02X) at line %ld. \n", c,
+                    static_cast<unsigned>(c), static_cast<long>(rsflineno()));
 }
 
 }  // namespace
@@ -67,12 +67,13 @@ void optreadsetupfile(bool reduced)
                     node->setupfile.fn(ctx, path, node->setupfile.text);
                 } else if (node == nullptr && reduced) {
                     // The letters begin a keyword of the reader but end none.
-                    std::printf("  Option -[%c]: could not be recognized. \n",
-                                static_cast<int>(static_cast<std::int8_t>(rsfpeekc())));
+                    setupbyteprintf(setupreadutf8, "  Option -[%c]: could not be recognized. \n",
+                                    static_cast<int>(static_cast<std::int8_t>(rsfpeekc())));
                     rsfgetc();
                 }
             } else {
-                std::printf("  Option -[%c]: could not be recognized. \n", static_cast<int>(static_cast<std::int8_t>(next)));
+                setupbyteprintf(setupreadutf8, "  Option -[%c]: could not be recognized. \n",
+                                static_cast<int>(static_cast<std::int8_t>(next)));
                 rsfgetc();
             }
         } else {

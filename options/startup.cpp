@@ -34,6 +34,15 @@ double shown(float v)
     return static_cast<double>(v);
 }
 
+// The chosen file is an input of the run: the path, and the entries it became in the
+// tables (after the quote rule).
+void guardchosen(const char* path)
+{
+    plat_guardinput(path);
+    if (argcount > 1) plat_guardinput(arglist[argcount - 1]);
+    if (argcountW > 1) guardwideinput(arglistW[argcountW - 1]);
+}
+
 }  // namespace
 
 void readsetupfiles()
@@ -72,7 +81,7 @@ int opendialogstep(int kind)
         if (plat_utf16toutf8(pathW, path, sizeof path) < 0) path[0] = '\0';
         addarglistW(&argcountW, arglistW, pathW);
         addarglist(&argcount, arglist, path);
-        plat_guardinput(path);
+        guardchosen(path);
         opened = rftryopenW(pathW);
     } else {
         // Not reached while both tables come from one argument vector.
@@ -82,7 +91,7 @@ int opendialogstep(int kind)
         if (plat_utf8toutf16(path, pathW, dlgpathsize) < 0) pathW[0] = 0;
         addarglist(&argcount, arglist, path);
         addarglistW(&argcountW, arglistW, pathW);
-        plat_guardinput(path);
+        guardchosen(path);
         opened = rftryopen(path);
     }
     if (opened != 0) return -1;

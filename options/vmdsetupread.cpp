@@ -157,8 +157,9 @@ void readentry(bool* stop)
         }
     }
     if (c == -1) return;
-    std::printf("Error reading setup file at ('%c') (%02X) at line %ld. \n", c, static_cast<unsigned>(c),
-                static_cast<long>(rsflineno()));
+    // vmdsetup.ini is Shift-JIS text: a byte of it in the console's codeset.
+    setupbyteprintf(0, "Error reading setup file at ('%c') (%02X) at line %ld. \n", c, static_cast<unsigned>(c),
+                    static_cast<long>(rsflineno()));
     rsfgetc();
 }
 

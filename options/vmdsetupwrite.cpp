@@ -75,8 +75,11 @@ int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
                       static_cast<double>(y / len), static_cast<double>(z / len));
         putline(line);
     }
-    // The lines reach the file only at the close: a failure there is a failed write.
-    if (wfisclosed() != 0 || wfclose() != 0) {
+    // The lines reach the file only at the close: a failure there is a failed write,
+    // a refusal there (wfclose has said it) no write failure.
+    const int closed = wfisclosed() != 0 ? -1 : wfclose();
+    if (closed == wfrefused) return wfrefused;
+    if (closed != 0) {
         std::printf("Cannot write to file at %06X=(%02X) \n", static_cast<unsigned>(wfgetpos()), linefeedbyte);
         return 4;
     }

@@ -71,7 +71,11 @@ void takename(const char* line, int len, int valuepos, char* raw, char* sj, char
     std::memcpy(sj, scratch, sizeof scratch);
     std::memset(wide, 0, posetextsize * sizeof(char16_t));
     sjis2uni(wide, scratch);
-    std::printf(" %s= %s \n", word, japaneseuser != 0 && sjisconsole != 0 ? sj : raw);
+    // The raw value is UTF-8 in a sound file; one that is not is shown as Shift-JIS.
+    if (japaneseuser != 0 && sjisconsole != 0)
+        std::printf(" %s= %s \n", word, sj);
+    else
+        setupprintf(isutf8text(raw) != 0 ? 0xFF : 0, " %s= %s \n", word, raw);
 }
 
 void setkinds(posedesc& d, bool source)
@@ -108,7 +112,7 @@ int trgposeinforead(const char* path, const char16_t* pathW, std::uint8_t side, 
 
         const posekey* key = findkey(text);
         if (key == nullptr) {
-            std::printf(" %s \n", text);
+            setupprintf(isutf8text(text) != 0 ? 0xFF : 0, " %s \n", text);
             continue;
         }
         const int valuepos = start + static_cast<int>(std::strlen(key->key));
@@ -143,7 +147,7 @@ int trgposeinforead(const char* path, const char16_t* pathW, std::uint8_t side, 
                         static_cast<double>(v[2]));
             continue;
         }
-        std::printf(" %s -- ignored: missing or bad number. \n", text);
+        setupprintf(isutf8text(text) != 0 ? 0xFF : 0, " %s -- ignored: missing or bad number. \n", text);
     }
     rsfclose();
     setkinds(d, side == 0);

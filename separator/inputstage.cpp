@@ -137,7 +137,8 @@ int learnaxes()
     int rc = chkoutputnotinput(path, pathW);
     if (rc != 0) return rc;
     rc = vmdsetupwritepath(path.c_str());
-    if (rc != 0) rc = vmdsetupwritepathW(pathW.c_str());
+    if (rc != 0 && rc != wfrefused) rc = vmdsetupwritepathW(pathW.c_str());
+    if (rc == wfrefused) return rcopenfailed;  // refused when complete, as before the write
     if (rc != 0) return rc;
     std::printf("\n");
     if (Info.displayLevel >= 1) std::printf("Setup correctly recorded.\n");

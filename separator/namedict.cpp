@@ -199,7 +199,9 @@ int listoutput()
 
     // A listing that did not reach the disk whole is a failed write, not "done".
     const bool failed = wfisclosed() != 0;
-    if (wfclose() != 0 || failed) return rcwritefailed;
+    const int closed = wfclose();
+    if (closed == wfrefused) return rcopenfailed;  // refused when complete, as before the write
+    if (closed != 0 || failed) return rcwritefailed;
     std::printf("done. \n");
     return 0;
 }

@@ -93,9 +93,11 @@ void chooseoutputname()
     if ((Conv.mode & 15) != 0) {
         freeoutputname(outputpath, outputpathW, base, baseW, "-cnv");
     } else {
-        freeoutputname(outputmixpath, outputmixpathW, base, baseW, "-mix");
-        outputpath = outputmixpath;
-        outputpathW = outputmixpathW;
+        // The claim follows the output pair, which names the file in the lines after the
+        // write: a name taken meanwhile moves it on to the next free number.
+        freeoutputname(outputpath, outputpathW, base, baseW, "-mix");
+        outputmixpath = outputpath;
+        outputmixpathW = outputpathW;
     }
     if (FixedOutputFileName[0] != '\0') fixedoutputname(outputpath, outputpathW, FixedOutputFileName);
 }
@@ -119,16 +121,17 @@ int writeconverted()
         runresult |= -1;
         return stageendpass;
     }
+    // A refusal at the commit names the same file by either path: no second try.
     int rc = vmdwritepath(outputpath.c_str(), inputpath.c_str());
-    if (rc != 0) {
+    if (rc != 0 && rc != wfrefused) {
         std::printf("Re-opening in UTF-16. \n");
         rc = vmdwritepathW(outputpathW.c_str(), inputpathW.c_str());
-        if (rc != 0) {
-            std::printf("Failed in re-opening in UTF-16. \n");
-            vmdfreeblockmem();
-            runresult |= rc;
-            return stageendpass;
-        }
+        if (rc != 0 && rc != wfrefused) std::printf("Failed in re-opening in UTF-16. \n");
+    }
+    if (rc != 0) {
+        vmdfreeblockmem();
+        runresult |= rc == wfrefused ? rcopenfailed : rc;
+        return stageendpass;
     }
     vmdfreeblockmem();
     std::printf("=> %s \n", outputpath.c_str());

@@ -110,6 +110,12 @@ int split(int* count, C** list, const C* line, C* area, int* fill)
 
 }  // namespace
 
+void guardwideinput(const char16_t* path)
+{
+    static char narrow[argtextsize * 3];
+    if (plat_utf16toutf8(path, narrow, sizeof narrow) >= 0) plat_guardinput(narrow);
+}
+
 int splitarglineW(int* count, char16_t** list, const char16_t* line)
 {
     return split(count, list, line, argtextW, &argtextposW);
@@ -168,8 +174,8 @@ int fillargtables(int argc, const char* const* argv)
     static char16_t wide[argtextsize];
     for (int i = 0; i < argc; i++) {
         bool fits = i < maxentries && plat_utf8toutf16(argv[i], wide, argtextsize) >= 0;
+        const int narrowcount = argcount, widecount = argcountW;
         if (fits) {
-            const int narrowcount = argcount, widecount = argcountW;
             bool narrowcut = false, widecut = false;
             append(&argcount, arglist, argv[i], argtext, &argtextpos, &narrowcut);
             append(&argcountW, arglistW, static_cast<const char16_t*>(wide), argtextW, &argtextposW, &widecut);
@@ -185,7 +191,13 @@ int fillargtables(int argc, const char* const* argv)
             std::printf("%d command line parameter(s) not taken.\n", argsleftout);
             break;
         }
-        if (i > 0) plat_guardinput(argv[i]);  // no output of the run may replace an input
+        if (i > 0) {
+            // No output of the run may replace an input: the file the program opens is the
+            // entry, after the quote rule (a file given as "b.vmd" opens b.vmd), in either form.
+            plat_guardinput(argv[i]);
+            if (argcount > narrowcount) plat_guardinput(arglist[argcount - 1]);
+            if (argcountW > widecount) guardwideinput(arglistW[argcountW - 1]);
+        }
     }
     return 0;
 }

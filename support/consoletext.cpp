@@ -146,6 +146,64 @@ bool fullwidthdigit(const unsigned char* s)
     return s[0] == 0x82 && s[1] >= 0x4F && s[1] <= 0x58;
 }
 
+// The length of the well-formed UTF-8 sequence at text[i], or 0 when none begins there.
+std::size_t utf8sequence(std::string_view text, std::size_t i)
+{
+    auto at = [&](std::size_t k) { return k < text.size() ? static_cast<unsigned char>(text[k]) : 0u; };
+    auto follow = [](unsigned c) { return c >= 0x80 && c <= 0xBF; };
+    const unsigned c = at(i);
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) return follow(at(i + 1)) ? 2 : 0;
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;  // no overlong form, no surrogate
+        return at(i + 1) >= lo && at(i + 1) <= hi && follow(at(i + 2)) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;  // up to U+10FFFF
+        return at(i + 1) >= lo && at(i + 1) <= hi && follow(at(i + 2)) && follow(at(i + 3)) ? 4 : 0;
+    }
+    return 0;
+}
+
+// UTF-8 text with every byte that begins no well-formed sequence as '?'.
+std::string utf8forconsole(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8sequence(text, i);
+        if (n == 0) {
+            out += '?';
+            i++;
+        } else {
+            out.append(text.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+bool consoleisutf8()
+{
+    return consoleoutcp != plat_cpsjis && consoleoutcp != 0;
+}
+
+std::string vformat(const char* format, va_list ap)
+{
+    va_list again;
+    va_copy(again, ap);
+    const int n = std::vsnprintf(nullptr, 0, format, ap);
+    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
+    if (n > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+int putconsole(const std::string& text)
+{
+    return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? static_cast<int>(text.size()) : -1;
+}
+
 }  // namespace
 
 char* sjis2outcat(char* out, const char* src)
@@ -174,6 +232,45 @@ int sjisprintf(const char* format, ...)
     va_end(again);
     if (consoleoutcp != plat_cpsjis && consoleoutcp != 0) text = sjistoutf8(text);
     return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? static_cast<int>(text.size()) : -1;
+}
+
+int setupprintf(std::uint8_t utf8, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    if (consoleisutf8()) text = utf8 != 0 ? utf8forconsole(text) : sjistoutf8(text);
+    return putconsole(text);
+}
+
+int setupbyteprintf(std::uint8_t utf8, const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    if (consoleisutf8()) {
+        std::string out;
+        for (char c : text) {
+            // A byte of the file alone: only a half-width katakana is a character by itself.
+            const std::string_view one(&c, 1);
+            out += static_cast<unsigned char>(c) < 0x80 ? std::string(one) : utf8 != 0 ? "?" : sjistoutf8(one);
+        }
+        text = out;
+    }
+    return putconsole(text);
+}
+
+int isutf8text(const char* text)
+{
+    const std::string_view s(text);
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8sequence(s, i);
+        if (n == 0) return 0;
+        i += n;
+    }
+    return 1;
 }
 
 char* sjis2outcpy(char* out, const char* src)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // Console text. Names are Shift-JIS, NUL-terminated.
 
@@ -18,6 +19,22 @@ char* sjis2outcpy(char* out, const char* src);  // sjis2outcat into an emptied o
 // page (consoleoutcp 0) the bytes go out as they are. A UTF-8 path must not go
 // through it. Returns the bytes written, or -1.
 int sjisprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// printf for text read from a setup file (a name, a line), in the file's encoding:
+// utf8 nonzero UTF-8, else Shift-JIS. Under a Shift-JIS console (consoleoutcp 932, or
+// 0 before the code page is set) the bytes as formatted; under any other console UTF-8:
+// Shift-JIS text as sjisprintf writes it, UTF-8 text as it is with each byte of a
+// broken sequence (a name cut inside a character) as '?'. Returns the bytes written, or -1.
+int setupprintf(std::uint8_t utf8, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// printf for a setup file's message that shows single bytes of the file with "%c" and
+// is ASCII otherwise. Under a Shift-JIS console (or before the code page is set) the
+// bytes as formatted; under any other console each byte above 0x7F, which stands for
+// no character alone, as '?', or as its half-width katakana in UTF-8 when the file is
+// Shift-JIS (utf8 0). Returns the bytes written, or -1.
+int setupbyteprintf(std::uint8_t utf8, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// 1 when text is well-formed UTF-8 (no overlong form, surrogate or code point beyond
+// U+10FFFF), else 0.
+int isutf8text(const char* text);
 
 // One rule of the bone-name translation: a Shift-JIS word and its English word.
 struct boneword {
@@ -148,8 +165,11 @@ int addarglist2(int* count, char** list, const char* text);  // addarglist
 // entry limit, or at one that the text areas would cut, "Too many command line
 // parameters.\n" and "%d command line parameter(s) not taken.\n" are printed and the
 // rest is left out (counted in argsleftout). Every argument after the program is
-// recorded as an input of the run (plat_guardinput); 0.
+// recorded as an input of the run (plat_guardinput): its entries of both tables, which
+// are the paths the programs open, and the argument as it was given; 0.
 int fillargtables(int argc, const char* const* argv);
+// Records the file at a UTF-16 path (in its UTF-8 form) as an input of the run.
+void guardwideinput(const char16_t* path);
 
 // File-open dialog. Kinds: 0 any file, 1 image, 2 script, 3 script and image, 4 VMD
 // motion, 5 VRM model, 6 PMX model, 7 VRM animation, 8 BVH motion; any other is 0.

@@ -1,6 +1,7 @@
 // Swing-twist decomposition of a rotation about an axis.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "toolkit/toolkit.h"
 #include "twist.h"
@@ -20,7 +21,13 @@ bool twistunitaxis(quat* out, const quat* axis)
 {
     quat v{axis->x, axis->y, axis->z, 0.0f};
     float len = veclength(&v);
-    if (std::isinf(len) && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z)) {
+    // The squared length as veclength forms it: below the smallest normal float it has
+    // lost its digits (a length of some 1e-19 and below), and the quotients would not
+    // be of unit length. A sum of 0 is a zero axis.
+    const float squared = v.x * v.x + v.y * v.y + v.z * v.z;
+    const bool overflow = std::isinf(len) && std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+    const bool underflow = squared > 0.0f && squared < std::numeric_limits<float>::min();
+    if (overflow || underflow) {
         const float big = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
         v = quat{v.x / big, v.y / big, v.z / big, 0.0f};
         len = veclength(&v);

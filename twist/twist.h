@@ -57,10 +57,12 @@ int nnforward(int nlayers, const std::int32_t (&sizes)[nnweightlayers + 1], cons
 
 // The unit direction of a twist axis (x, y, z; w never read) into *out (w = 0):
 // (x, y, z) / length, computed in float. An axis whose squared length overflows a
-// float (components of some 1e19 and beyond) is first divided by its largest
-// component, so that every finite axis gives its direction. False, *out untouched,
-// for a zero axis; an axis with an infinite or NaN component is divided by its
-// length as it stands (giving zeros or NaNs).
+// float (components of some 1e19 and beyond), or falls below the smallest normal
+// float without reaching 0 (some 1e-19 and below), is first divided by its largest
+// component, so that every finite axis gives its direction at unit length. False,
+// *out untouched, for a zero axis, also one whose squared length is 0 in float (all
+// components below some 1e-23); an axis with an infinite or NaN component is divided
+// by its length as it stands (giving zeros or NaNs).
 bool twistunitaxis(quat* out, const quat* axis);
 // Swing-twist decomposition of the rotation q about the direction of axis (only
 // x, y, z read, any positive length). The twist is a rotation about the axis with

@@ -2,6 +2,7 @@
 // UTF-8 under C, C.UTF-8 and ja_JP.UTF-8, Shift-JIS under ja_JP.SJIS, also where a
 // line carries a name read from a motion, a model or a script. The locale variables
 // decide the codeset; no installed locale is needed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,50 @@ TEST(ConsoleCodeset, NamesReadAsJapaneseAndBoxesNameTheirFiles)
             if (sjis) continue;  // the boxes are Japanese there
             for (const std::string& text : row.err) EXPECT_NE(r.err.find(text), std::string::npos) << text << "\n" << r.err;
         }
+    }
+}
+
+// Text of the setup files in the console's codeset: echoed names and lines, and the
+// single bytes of the error lines. A Shift-JIS file (angsetup.ini, trgpose.ini,
+// vmdsetup.ini) and a UTF-8 one whose name is cut inside a character (modsetup.ini);
+// the lines that show them read as Japanese on a UTF-8 console, and a Shift-JIS
+// console gets the files' bytes as they are.
+TEST(ConsoleCodeset, SetupFileTextReachesTheConsoleInItsCodeset)
+{
+    progscratch s("tarnwick");
+    s.copyin(toggle, "in/toggle.vmd");
+    const std::string a = "\x82\xa0", i = "\x82\xa2", te = "\x83\x65", su = "\x83\x58", to = "\x83\x67";  // あ い テ ス ト
+    s.write("angsetup.ini", "-" + a + "\n-nameLAKE=\"" + a + "\"\n-nameLA=\"" + i + "\"\n-FNFIX=x" + a + "\n-LB" + a + "\n");
+    s.write("modsetup.ini", "-nameRAKE=\"あいうえおか\"\n");
+    s.write("trgpose.ini", "Model=\"" + te + su + to + "\"\nType=\"" + te + "\"\nxx" + a + "\nLAT= 1 0 " + a + "\n");
+    s.write("vmdsetup.ini", "Model=\"" + te + "\"\n" + a + "\n");
+    const struct {
+        const char* locale;
+        std::vector<std::string> lines;  // each found whole
+    } rows[] = {
+        {"C.UTF-8",
+         {"  Option -[?]: could not be recognized. ", "Error reading setup file at ('?') (A0) at line 1. ",
+          "nameLAKE=\"あ\" ", "obsolete oprion: nameLA=\"い\" ignored. ", " FixedOutputFileName = \"xあ.vmd\" ",
+          "-LB?: syntax error. ", "Error reading setup file at ('?') (82) at line 5. ", "nameRAKE=\"あいうえお?\" ",
+          " Model= テスト ", " Type= テ ", " xxあ ", " LAT= 1 0 あ -- ignored: missing or bad number. "}},
+        {"C", {"nameLAKE=\"あ\" ", " Model= テスト ", " xxあ "}},
+        {"ja_JP.SJIS",
+         {"  Option -[\x82]: could not be recognized. ", "nameLAKE=\"" + a + "\" ",
+          "obsolete oprion: nameLA=\"" + i + "\" ignored. ", " xx" + a + " "}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.locale);
+        progopts opts;
+        opts.locale = row.locale;
+        const progrun r = s.run({"-ND", "in/toggle.vmd"}, opts);
+        EXPECT_EQ(r.status, 0) << r.out;
+        if (std::string(row.locale) != "ja_JP.SJIS") {  // there the bytes as they are, a stray one too
+            EXPECT_EQ(firstbadline(r.out, false), "") << "standard output";
+            EXPECT_EQ(firstbadline(r.err, false), "") << "standard error";
+        }
+        const std::vector<std::string> all = lines(r.out);
+        for (const std::string& line : row.lines)
+            EXPECT_NE(std::find(all.begin(), all.end(), line), all.end()) << line << "\n" << r.out.substr(0, 3000);
     }
 }
 

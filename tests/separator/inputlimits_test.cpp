@@ -1,5 +1,6 @@
 // Motions and setup files at the limits of what the programs read: a key at the last
-// frame a VMD can hold, and a twist axis whose squared length overflows a float.
+// frame a VMD can hold, and a twist axis whose squared length overflows a float or
+// falls below its normal range.
 // Each run must end with a sound output; no test here measures time (a run that
 // stalls is stopped by the harness's timeout and fails).
 #include <array>
@@ -104,22 +105,48 @@ TEST(inputlimits, KeysAtTheLastFrameAreMixedAndSeparated)
 
 TEST(inputlimits, TwistAxisOfAnyFiniteLengthGivesUnitRotations)
 {
-    // An axis of 2e19 squares to beyond a float; 1e19 does not. Each arm and hand
-    // twist axis, on the converted dance (whose arms are mixed and separated again)
-    // and with automatic key insertion.
-    progscratch s("tarnwick");
-    s.copyin(std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd", "in/dance.vmd");
-    s.write("trgpose.ini", "Model=\"target\"\nLAT= 2e19 0 0\nLWT= 0 3e19 1\nRAT= -2e19 2e19 0\nRWT= 0 0 1e19\n");
-    for (const std::vector<std::string>& args : {std::vector<std::string>{"-ND", "in/dance.vmd"},
-                                                 std::vector<std::string>{"-ND", "-AI", "in/dance-cnv.vmd"}}) {
-        SCOPED_TRACE(args[1]);
-        const progrun r = s.run(args);
-        EXPECT_EQ(r.status, 0) << r.out;
-        const std::string name = args.back().substr(0, args.back().size() - 4) + "-cnv.vmd";
-        const vmdsample::motion out = vmdsample::read(s.read(name));
-        ASSERT_TRUE(out.ok);
-        EXPECT_FALSE(vmdsample::keysof(out, "左腕捩"_sj).empty());
-        EXPECT_FALSE(vmdsample::keysof(out, "右手捩"_sj).empty());
-        expectunitkeys(out);
+    // An axis of 2e19 squares to beyond a float; 1e19 does not. One of 1e-22 squares
+    // to below the smallest normal float, where the square keeps few digits; the tiny
+    // axes here give the files that the same directions at ordinary lengths give. Each
+    // arm and hand twist axis, on the converted dance (whose arms are mixed and
+    // separated again) and with automatic key insertion.
+    struct Row {
+        const char* what;
+        const char* axes;
+        const char* same;  // the same directions at ordinary lengths; "" not compared
+    };
+    const Row rows[] = {
+        {"huge", "LAT= 2e19 0 0\nLWT= 0 3e19 1\nRAT= -2e19 2e19 0\nRWT= 0 0 1e19\n", ""},
+        {"tiny", "LAT= 3e-23 0 0\nLWT= 0 4e-23 3e-23\nRAT= -1e-22 1e-22 1e-22\nRWT= 0 0 5e-20\n",
+         "LAT= 1 0 0\nLWT= 0 4 3\nRAT= -1 1 1\nRWT= 0 0 1\n"},
+    };
+    const std::vector<std::vector<std::string>> runs = {{"-ND", "in/dance.vmd"}, {"-ND", "-AI", "in/dance-cnv.vmd"}};
+    // The files the runs write with these axes in trgpose.ini.
+    auto outputs = [&runs](const std::string& axes) {
+        progscratch s("tarnwick");
+        s.copyin(std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd", "in/dance.vmd");
+        s.write("trgpose.ini", "Model=\"target\"\n" + axes);
+        std::vector<std::string> files;
+        for (const std::vector<std::string>& args : runs) {
+            SCOPED_TRACE(args.back());
+            const progrun r = s.run(args);
+            EXPECT_EQ(r.status, 0) << r.out;
+            files.push_back(s.read(args.back().substr(0, args.back().size() - 4) + "-cnv.vmd"));
+        }
+        return files;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<std::string> files = outputs(row.axes);
+        for (const std::string& file : files) {
+            const vmdsample::motion out = vmdsample::read(file);
+            ASSERT_TRUE(out.ok);
+            EXPECT_FALSE(vmdsample::keysof(out, "左腕捩"_sj).empty());
+            EXPECT_FALSE(vmdsample::keysof(out, "右手捩"_sj).empty());
+            expectunitkeys(out);
+        }
+        if (row.same[0] != '\0') {
+            EXPECT_TRUE(outputs(row.same) == files);
+        }
     }
 }

@@ -1,6 +1,7 @@
 // Whole runs of the programs against what they must never do to the files around
-// them: an output that would replace an input of the run, two runs ending in one file,
-// a write stopped by a file-size limit, and a command line longer than the tables.
+// them: an output that would replace an input of the run (also one given in quotes, or
+// found only when the output is complete), two runs ending in one file, a write
+// stopped by a file-size limit, and a command line longer than the tables.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -78,6 +79,29 @@ TEST(OutputSafety, AnOutputAtAnInputIsRefusedAndTheInputKept)
          none},
         {"file mixer, fixed name is the second input", "dravensil", {"-ND", "-FNFIX=cam", "m/stand.vmd", "cam.vmd"},
          "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        // An argument that begins with a quote opens what the quotes hold, and is guarded so.
+        {"a later input given in quotes", "tarnwick", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\""},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"a later input with an unclosed quote", "tarnwick", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd"},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"file mixer, an input in quotes", "dravensil", {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\""},
+         "@cam.vmd", [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"file mixer, an input in quotes with a tail", "dravensil",
+         {"-ND", "-FNFIX=cam", "m/stand.vmd", "\"cam.vmd\"tail"}, "@cam.vmd",
+         [](const progscratch& s) { s.copyin(cameraref, "cam.vmd"); }},
+        {"every number taken, the plain name an input in quotes", "tarnwick",
+         {"-ND", "m/stand.vmd", "\"m/stand-cnv.vmd\""}, "m/stand-cnv.vmd",
+         [](const progscratch& s) {
+             for (int n = 1; n <= 99; n++) s.write("m/stand-cnv(" + std::to_string(n) + ").vmd", "taken");
+             s.copyin(cameraref, "m/stand-cnv.vmd");
+         }},
+        {"learning, vmdsetup.ini a link to an input in quotes", "quistel", {"-ND", "m/learn.vmd", "\"m/n.pmx\""},
+         "@vmdsetup.ini",
+         [](const progscratch& s) {
+             s.write("m/learn.vmd", learningfixture());
+             s.write("m/n.pmx", pmxbuild::bytes(pmxbuild::twistmodel()));
+             ASSERT_EQ(symlink("m/n.pmx", s.path("vmdsetup.ini").c_str()), 0);
+         }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -103,6 +127,44 @@ TEST(OutputSafety, AnOutputAtAnInputIsRefusedAndTheInputKept)
     progrun r = s.run({"-ND", "-FNFIX=other", "m/stand.vmd"});
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(s.read("other.vmd"), "old");
+}
+
+// vmdsetup.ini is a link to a later model: the learning of the first model finds it only
+// when its file is complete. The run ends as a refusal before the write does: the line
+// once, 255, the later model and the link as they were.
+TEST(OutputSafety, AnInputFoundWhenTheOutputIsCompleteIsRefusedOnce)
+{
+    struct Row {
+        const char* what;
+        std::vector<std::string> args;
+        bool hard;  // a hard link, else a symbolic one
+    };
+    const std::vector<Row> rows = {
+        {"symbolic link", {"-ND", "m/m.pmx", "m/n.pmx"}, false},
+        {"hard link", {"-ND", "m/m.pmx", "m/n.pmx"}, true},
+        {"symbolic link, the later model in quotes", {"-ND", "m/m.pmx", "\"m/n.pmx\""}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        progscratch s("mornaveth");
+        pmxbuild::file later = pmxbuild::twistmodel();
+        later.english = "later";
+        s.write("m/m.pmx", pmxbuild::bytes(pmxbuild::twistmodel()));
+        s.write("m/n.pmx", pmxbuild::bytes(later));
+        if (row.hard)
+            ASSERT_EQ(link(s.path("m/n.pmx").c_str(), s.path("vmdsetup.ini").c_str()), 0);
+        else
+            ASSERT_EQ(symlink("m/n.pmx", s.path("vmdsetup.ini").c_str()), 0);
+        const auto before = snapshot(s.dir());
+        progrun r = s.run(row.args);
+        EXPECT_EQ(r.status, 255) << r.out;
+        const std::string refusal = "Output would replace the input file: ";
+        ASSERT_NE(r.out.find(refusal), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find(refusal), r.out.rfind(refusal)) << r.out;
+        EXPECT_EQ(r.out.find("Cannot write to file"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("Setup correctly recorded."), std::string::npos) << r.out;
+        EXPECT_TRUE(snapshot(s.dir()) == before) << "a file of the folder changed";
+    }
 }
 
 TEST(OutputSafety, TwoRunsAtOnceOnOneInputLeaveTwoOutputs)

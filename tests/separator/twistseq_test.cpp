@@ -1,14 +1,18 @@
 // The twist conversion and the write of each file: reset lists, output names, names
-// written back, the merge and write failures in this process; the ratio rule, frames
-// at the table limits, the dance, the retries and fixed names in whole runs.
+// written back, the merge, write failures and names taken during the write in this
+// process; the ratio rule, frames at the table limits, the dance, the retries and fixed
+// names in whole runs.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -16,6 +20,7 @@
 #include "motion/motion.h"
 #include "options/options.h"
 #include "options/testreset.h"
+#include "platform/platform.h"
 #include "separator/separator.h"
 #include "support/support.h"
 #include "tests/motion/vmdbuilder.h"
@@ -397,6 +402,90 @@ TEST_F(twistseq, FailedWriteTriesUtf16AndEndsThePass)
     EXPECT_EQ(out.find("Conversion OK. "), std::string::npos) << out;
     EXPECT_EQ(numdat, 0);
     EXPECT_EQ(countentries(dir), 1);
+}
+
+// What appears at the output name while the file is written. The write reads header
+// and trailer from the input again; a FIFO there holds the write after the name was
+// chosen, while the test puts something at that name. A numbered name taken meanwhile
+// moves the file on to the next number, and the line after the write names that file;
+// a fixed name that has become a link to an input is refused once, as before the write.
+TEST_F(twistseq, NameTakenDuringTheWriteIsNeverReplacedAndTheFileWrittenIsNamed)
+{
+    vmdbuild::file f;
+    f.bones = {key("左腕"_sj, 0), key("左腕"_sj, 10)};
+    const std::string motion = vmdbuild::bytes(f);
+    struct row {
+        const char* what;
+        const char* fixed;     // FixedOutputFileName; "" for the numbered name
+        const char* taken;     // the name that something takes during the write
+        bool link;             // a symbolic link to an input of the run there, else a file
+        int stage;
+        const char* written;   // where the motion went; "" nowhere
+    };
+    const row rows[] = {
+        {"numbered name, a file appears", "", "f-mix.vmd", false, stageconvert, "f-mix(1).vmd"},
+        {"numbered name, a link to an input appears", "", "f-mix.vmd", true, stageconvert, "f-mix(1).vmd"},
+        {"fixed name, a link to an input appears", "out", "out.vmd", true, stageendpass, ""},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        removescratchdir(dir);
+        ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+        load("m.vmd", f);
+        const std::string input = dir + "/m.vmd";
+        ASSERT_EQ(plat_guardinput(input.c_str()), 0);
+        const std::string fifo = dir + "/f.vmd";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        setinput("f.vmd");
+        Conv.mode = 0;
+        std::strcpy(FixedOutputFileName, r.fixed);
+        runresult = 0;
+
+        std::atomic<bool> released{false};
+        std::thread feeder([&] {
+            const int fd = open(fifo.c_str(), O_WRONLY);  // returns when the write opens its source
+            if (fd < 0) return;
+            if (!released) {
+                const std::string at = dir + "/" + r.taken;
+                if (r.link)
+                    EXPECT_EQ(symlink(input.c_str(), at.c_str()), 0);
+                else
+                    writefile(at, "theirs");
+                EXPECT_EQ(::write(fd, motion.data(), motion.size()), static_cast<ssize_t>(motion.size()));
+            }
+            close(fd);
+        });
+        int stage = -1;
+        const std::string out = write(&stage);
+        released = true;
+        const int unblock = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);  // a feeder still waiting ends
+        feeder.join();
+        if (unblock >= 0) close(unblock);
+        plat_clearinputs();
+
+        EXPECT_EQ(stage, r.stage) << out;
+        EXPECT_EQ(readfile(input), motion);
+        if (r.link)
+            EXPECT_EQ(std::filesystem::read_symlink(dir + "/" + r.taken).string(), input);
+        else
+            EXPECT_EQ(readfile(dir + "/" + r.taken), "theirs");
+        const std::string refusal = "Output would replace the input file: ";
+        EXPECT_EQ(out.find("Re-opening in UTF-16. "), std::string::npos) << out;
+        if (r.written[0] != '\0') {
+            EXPECT_EQ(outputpath, dir + "/" + r.written);
+            EXPECT_EQ(outputpathW, wide(outputpath));
+            EXPECT_NE(out.find("\n=> " + outputpath + " \n"), std::string::npos) << out;
+            EXPECT_EQ(readfile(outputpath).substr(0, 25), motion.substr(0, 25));
+            EXPECT_EQ(out.find(refusal), std::string::npos) << out;
+            EXPECT_EQ(runresult, 0);
+        } else {
+            EXPECT_EQ(runresult, -1);
+            EXPECT_NE(out.find(refusal), std::string::npos) << out;
+            EXPECT_EQ(out.find(refusal), out.rfind(refusal)) << out;
+            EXPECT_EQ(out.find("=> "), std::string::npos) << out;
+            EXPECT_EQ(countentries(dir), 3) << out;  // the input, the FIFO and the link
+        }
+    }
 }
 
 // ---- Whole runs ----

@@ -204,3 +204,54 @@ TEST(SjisPrintf, WritesTheConsolesCodeset)
     }
     consoleoutcp = 0;
 }
+
+// Text of a setup file as the console gets it: the bytes under a Shift-JIS console and
+// before the code page is set; elsewhere UTF-8, whether the file was Shift-JIS or
+// UTF-8 with a character cut, and a single byte of an error line never half a character.
+TEST(SetupPrintf, WritesTheConsolesCodesetForEitherEncoding)
+{
+    const struct {
+        const char* what;
+        bool bytes;          // setupbyteprintf("[%c]"), else setupprintf("(%s)")
+        std::uint8_t utf8;   // the file's encoding
+        std::string text;    // the name, or the byte
+        std::string shown;   // what a UTF-8 (or any other non-Shift-JIS) console gets
+    } rows[] = {
+        {"Shift-JIS name", false, 0, "左腕"_sj, "(左腕)"},
+        {"UTF-8 name", false, 0xFF, "左腕", "(左腕)"},
+        {"UTF-8 name cut inside a character", false, 0xFF, "左\xE8\x85", "(左??" ")"},
+        {"overlong form and surrogate", false, 0xFF, "\xC0\xAF\xED\xA0\x80", "(?????" ")"},
+        {"lead byte of a Shift-JIS file", true, 0, "\x82", "[?]"},
+        {"half-width katakana of a Shift-JIS file", true, 0, "\xB1", "[ｱ]"},
+        {"a byte of a UTF-8 file", true, 0xFF, "\xE3", "[?]"},
+        {"the end of the file", true, 0, "\xFF", "[?]"},
+        {"ASCII", true, 0xFF, "x", "[x]"},
+    };
+    for (const auto& r : rows) {
+        for (int codepage : {0, 932, 437, 65001}) {
+            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
+            consoleoutcp = codepage;
+            testing::internal::CaptureStdout();
+            const int n = r.bytes ? setupbyteprintf(r.utf8, "[%c]", static_cast<int>(static_cast<std::int8_t>(r.text[0])))
+                                  : setupprintf(r.utf8, "(%s)", r.text.c_str());
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string asis = r.bytes ? "[" + r.text + "]" : "(" + r.text + ")";
+            const std::string want = codepage == 0 || codepage == 932 ? asis : r.shown;
+            EXPECT_EQ(out, want);
+            EXPECT_EQ(n, static_cast<int>(want.size()));
+        }
+    }
+    consoleoutcp = 0;
+}
+
+TEST(IsUtf8Text, TakesOnlyWellFormedUtf8)
+{
+    const struct {
+        std::string text;
+        int result;
+    } rows[] = {
+        {"", 1}, {"arm_L", 1}, {"左腕\xF0\x9F\x98\x80", 1}, {"\xE8\x85", 0}, {"\xC0\xAF", 0},
+        {"\xED\xA0\x80", 0}, {"\xF4\x90\x80\x80", 0}, {"左腕"_sj, 0}, {"\xFF", 0},
+    };
+    for (const auto& r : rows) EXPECT_EQ(isutf8text(r.text.c_str()), r.result) << r.text;
+}

@@ -205,6 +205,45 @@ TEST(quatswingtwist, AxisLengthDoesNotMatter)
     }
 }
 
+// The direction of an axis at any finite length: a squared length beyond a float, or
+// below its normal range, is no reason for a direction that is not of unit length. A
+// squared length of 0 in float is no direction.
+TEST(twistunitaxis, EveryFiniteLengthGivesTheUnitDirection)
+{
+    struct Row {
+        quat axis;
+        bool direction;
+        quat unit;  // when it has one
+    };
+    const Row rows[] = {
+        {{0.0f, 0.6f, 0.8f, 0}, true, {0.0f, 0.6f, 0.8f, 0}},
+        {{2e19f, 0.0f, 0.0f, 0}, true, {1.0f, 0.0f, 0.0f, 0}},
+        {{3e-23f, 0.0f, 0.0f, 0}, true, {1.0f, 0.0f, 0.0f, 0}},
+        {{0.0f, 4e-23f, -3e-23f, 0}, true, {0.0f, 0.8f, -0.6f, 0}},
+        {{1e-22f, 1e-22f, 1e-22f, 0}, true, {0.57735027f, 0.57735027f, 0.57735027f, 0}},
+        {{1e-19f, 0.0f, 1e-19f, 0}, true, {0.70710678f, 0.0f, 0.70710678f, 0}},
+        {{1e-30f, 0.0f, 0.0f, 0}, false, {}},
+        {{1e-45f, 0.0f, 0.0f, 0}, false, {}},
+        {{0.0f, 0.0f, 0.0f, 1.0f}, false, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.axis.x << " " << r.axis.y << " " << r.axis.z);
+        quat out{9.0f, 9.0f, 9.0f, 9.0f};
+        ASSERT_EQ(twistunitaxis(&out, &r.axis), r.direction);
+        if (!r.direction) {
+            EXPECT_TRUE(samebits(out, quat{9.0f, 9.0f, 9.0f, 9.0f}));
+            continue;
+        }
+        EXPECT_NEAR(out.x, r.unit.x, 1e-7f);
+        EXPECT_NEAR(out.y, r.unit.y, 1e-7f);
+        EXPECT_NEAR(out.z, r.unit.z, 1e-7f);
+        EXPECT_EQ(out.w, 0.0f);
+        const double len = std::sqrt(static_cast<double>(out.x) * out.x + static_cast<double>(out.y) * out.y +
+                                     static_cast<double>(out.z) * out.z);
+        EXPECT_NEAR(len, 1.0, 1e-6);
+    }
+}
+
 TEST(quatswingtwist, TwistAlongAxisSwingAcrossItAndTheyComposeToQ)
 {
     constexpr unsigned seed = 2024;
