@@ -189,6 +189,11 @@ double bezierinterpexact(double x, double x1, double y1, double x2, double y2)
     return coordat(bezierparamexact(x, x1, x2), y1, y2);
 }
 
+double beziercoordexact(double t, double p1, double p2)
+{
+    return coordat(t, p1, p2);
+}
+
 int beziersplit(double left[4], double right[4], double t, const double cp[4])
 {
     // de Casteljau on (0, 0), P1, P2, (127, 127).

@@ -2,7 +2,9 @@
 // pattern search with momentum over the two handle lengths.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "support/support.h"
 #include "toolkit.h"
@@ -72,6 +74,43 @@ float fiterror(float g1, float g2, float ka, float kb, int n, const float* xs, c
     return static_cast<float>(sum);
 }
 
+// The errors of the candidates of the last round or two. A pattern move keeps up to six
+// of a round's nine candidates in the next round's pattern, and the centre of a
+// round is the point moved to; their errors are taken from here rather than computed
+// again. Keys are compared bit for bit, so a hit returns exactly what fiterror would.
+struct fitmemo {
+    static constexpr int size = 20;
+    std::array<std::uint32_t, size> g1{};
+    std::array<std::uint32_t, size> g2{};
+    std::array<float, size> e{};
+    int used = 0;
+    int next = 0;
+};
+
+std::uint32_t floatbits(float v)
+{
+    std::uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+float memoerror(fitmemo* m, float g1, float g2, float ka, float kb, int n, const float* xs, const float* ys)
+{
+    const std::uint32_t b1 = floatbits(g1);
+    const std::uint32_t b2 = floatbits(g2);
+    for (int k = 0; k < m->used; k++)
+        if (m->g1[static_cast<std::size_t>(k)] == b1 && m->g2[static_cast<std::size_t>(k)] == b2)
+            return m->e[static_cast<std::size_t>(k)];
+    const float e = fiterror(g1, g2, ka, kb, n, xs, ys);
+    const auto at = static_cast<std::size_t>(m->next);
+    m->g1[at] = b1;
+    m->g2[at] = b2;
+    m->e[at] = e;
+    m->next = (m->next + 1) % fitmemo::size;
+    if (m->used < fitmemo::size) m->used++;
+    return e;
+}
+
 bool isabortkey(int code)
 {
     return code == 0x27 || code == 3 || code == 'S' || code == 's';
@@ -106,6 +145,7 @@ int bezierfitrounds(float* x1, float* y1, float* x2, float* y2, float ka, float 
     int lastfail = 1; // round of the last failed round
     int wins = 0;     // consecutive momentum moves
     float best = fitnoerror;
+    fitmemo memo;
     for (int round = 1;; round++) {
         if (round > maxrounds) break;
         if (round % fitpollrounds == 0 && chkkeyhit() != 0 && isabortkey(getkeyhit())) break;
@@ -119,7 +159,7 @@ int bezierfitrounds(float* x1, float* y1, float* x2, float* y2, float ka, float 
             float g1 = clamp127(h1 + step * fitstepx[j]);
             float g2 = clamp127(h2 + step * fitstepy[j]);
             if (j >= 1 && g1 == h1 && g2 == h2) continue;
-            float e = fiterror(g1, g2, ka, kb, n, xs, ys);
+            float e = memoerror(&memo, g1, g2, ka, kb, n, xs, ys);
             if (j == 0) {
                 e0 = e;
             } else if (e < nb) {
@@ -133,7 +173,7 @@ int bezierfitrounds(float* x1, float* y1, float* x2, float* y2, float ka, float 
         if (mc >= fitmomentumcount) {
             float g1 = clamp127(h1 + m1 / static_cast<float>(mc));
             float g2 = clamp127(h2 + m2 / static_cast<float>(mc));
-            me = fiterror(g1, g2, ka, kb, n, xs, ys);
+            me = memoerror(&memo, g1, g2, ka, kb, n, xs, ys);
         }
 
         if (mc >= fitmomentumcount && me < e0 && me < nb) {

@@ -53,8 +53,14 @@ struct boneat {
     float param[4];  // the curve parameter per channel
 };
 
+// The curve parameter at the time x: from the solves of p when given (p->x == x).
+float paramat(mixparams* p, float x, float x1, float x2)
+{
+    return p != nullptr ? mixparam(p, x1, x2) : bezierparam(x, x1, x2);
+}
+
 void interpolate(boneat* out, float r, const quat* rot0, const quat* rot1, const quat* pos0, const quat* pos1,
-                 const float x1[4], const float y1[4], const float x2[4], const float y2[4])
+                 const float x1[4], const float y1[4], const float x2[4], const float y2[4], mixparams* params = nullptr)
 {
     const double rd = static_cast<double>(r);
     const float x = static_cast<float>(127.0 * rd);  // the curve's time
@@ -67,7 +73,7 @@ void interpolate(boneat* out, float r, const quat* rot0, const quat* rot1, const
         out->rot = *rot1;
         out->eased[bezierchR] = out->param[bezierchR] = r;
     } else {
-        float t = bezierparam(x, x1[bezierchR], x2[bezierchR]);
+        float t = paramat(params, x, x1[bezierchR], x2[bezierchR]);
         float e = static_cast<float>(static_cast<double>(bezierval(t, y1[bezierchR], y2[bezierchR])) / 127.0);
         quatslerp(&out->rot, e, rot0, rot1);
         out->eased[bezierchR] = e;
@@ -85,7 +91,7 @@ void interpolate(boneat* out, float r, const quat* rot0, const quat* rot1, const
             p[k] = p1;
             out->eased[k] = out->param[k] = r;
         } else {
-            float t = bezierparam(x, x1[k], x2[k]);
+            float t = paramat(params, x, x1[k], x2[k]);
             float e = static_cast<float>(static_cast<double>(bezierval(t, y1[k], y2[k])) / 127.0);
             double ed = static_cast<double>(e);
             p[k] = static_cast<float>(static_cast<double>(p0) * (1.0 - ed) + static_cast<double>(p1) * ed);
@@ -212,12 +218,33 @@ int mixprogressat(float ratios[4], quat* outrot, float outpos[3], float easedA[4
     return 0;
 }
 
-int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode)
+void mixparamsat(mixparams* p, float x)
 {
+    p->x = x;
+    p->n = 0;
+}
+
+float mixparam(mixparams* p, float x1, float x2)
+{
+    for (int k = 0; k < p->n; k++)
+        if (p->x1[k] == x1 && p->x2[k] == x2) return p->t[k];
+    const float t = bezierparam(p->x, x1, x2);
+    if (p->n < static_cast<int>(sizeof p->t / sizeof p->t[0])) {
+        p->x1[p->n] = x1;
+        p->x2[p->n] = x2;
+        p->t[p->n] = t;
+        p->n++;
+    }
+    return t;
+}
+
+int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode, mixparams* p)
+{
+    mixparamsat(p, static_cast<float>(127.0 * static_cast<double>(r)));
     boneat at;
     boneat bt;
-    interpolate(&at, r, &a->rot0, &a->rot1, &a->pos0, &a->pos1, a->x1, a->y1, a->x2, a->y2);
-    interpolate(&bt, r, &b->rot0, &b->rot1, &b->pos0, &b->pos1, b->x1, b->y1, b->x2, b->y2);
+    interpolate(&at, r, &a->rot0, &a->rot1, &a->pos0, &a->pos1, a->x1, a->y1, a->x2, a->y2, p);
+    interpolate(&bt, r, &b->rot0, &b->rot1, &b->pos0, &b->pos1, b->x1, b->y1, b->x2, b->y2, p);
     // As mixprogressat composes them: the flags hold for the whole span.
     quat now;
     if (mode != 0) {  // B the parent

@@ -64,19 +64,18 @@ float component(const quat& v, int k)  // k = 1 x, 2 y, 3 z
     return k == bezierchX ? v.x : k == bezierchY ? v.y : v.z;
 }
 
-// M's own interpolation at u inside its span: rotation and position.
-void mixat(quat* rot, float pos[3], const mixspan& m, float u)
+// M's own interpolation at u inside its span: rotation and position. p holds the
+// curve parameters already solved at u's curve time.
+void mixat(quat* rot, float pos[3], const mixspan& m, float u, mixparams* p)
 {
     const double ud = static_cast<double>(u);
-    const float x = static_cast<float>(127.0 * ud);
     if (m.rotstill || ud <= startratio) {
         *rot = m.rot0;
     } else if (ud >= endratio) {
         *rot = m.rot1;
     } else {
-        float y = static_cast<float>(static_cast<double>(bezierinterp(x, m.x1[bezierchR], m.y1[bezierchR],
-                                                                      m.x2[bezierchR], m.y2[bezierchR])) /
-                                     127.0);
+        float t = mixparam(p, m.x1[bezierchR], m.x2[bezierchR]);
+        float y = static_cast<float>(static_cast<double>(bezierval(t, m.y1[bezierchR], m.y2[bezierchR])) / 127.0);
         quatslerp(rot, y, &m.rot0, &m.rot1);
     }
     for (int k = bezierchX; k <= bezierchZ; k++) {
@@ -88,7 +87,8 @@ void mixat(quat* rot, float pos[3], const mixspan& m, float u)
         } else if (ud >= endratio) {
             v = m1;
         } else {
-            float y = static_cast<float>(static_cast<double>(bezierinterp(x, m.x1[k], m.y1[k], m.x2[k], m.y2[k])) /
+            float y = static_cast<float>(static_cast<double>(bezierval(mixparam(p, m.x1[k], m.x2[k]), m.y1[k],
+                                                                       m.y2[k])) /
                                          127.0);
             double yd = static_cast<double>(y);
             v = static_cast<float>(static_cast<double>(m0) * (1.0 - yd) + static_cast<double>(m1) * yd);
@@ -216,10 +216,11 @@ int spanerror(int* errframe, float* errang, const bonekey* M, int countM, const 
         const float u = static_cast<float>(r) / nf;
         quat q;
         float v[3];
-        mixcompositeat(&q, v, u, &a, &b, mode);
+        mixparams params;
+        mixcompositeat(&q, v, u, &a, &b, mode, &params);
         quat mrot;
         float mpos[3];
-        mixat(&mrot, mpos, m, u);
+        mixat(&mrot, mpos, m, u, &params);
 
         float e = static_cast<float>(static_cast<double>(quatanglebetween(&mrot, &q)) * halfdegrees);
         for (int k = 0; k < 3; k++) {

@@ -133,8 +133,11 @@ float bezierinterpslope(float* slope, float x, float x1, float y1, float x2, flo
 // inside a span it differs from bezierslope), with bezierslope's cases: 255 when
 // |dy| > 127|dx|, 1 when both are below 1e-7, the sign that of dx times that of dy.
 double bezierslopeexact(double t, double x1, double y1, double x2, double y2);
-// y at the time x in double, through bezierparamexact.
+// y at the time x in double, through bezierparamexact: beziercoordexact(
+// bezierparamexact(x, x1, x2), y1, y2).
 double bezierinterpexact(double x, double x1, double y1, double x2, double y2);
+// One coordinate of the curve at the parameter t, in double.
+double beziercoordexact(double t, double p1, double p2);
 // Cuts the curve cp = (x1, y1, x2, y2) at the parameter t into its two exact cubic
 // pieces, each scaled into its own 0..127 square: left from (0, 0) to the cut, right
 // from the cut to (127, 127). Result: 0, with bit 1 set when the left piece has no

@@ -109,13 +109,23 @@ void nearestbytes(std::uint8_t out[4], const double p[4])
         int lo = static_cast<int>(std::floor(p[j]));
         choice[j] = {std::clamp(lo, 0, 127), std::clamp(lo + 1, 0, 127)};
     }
+    // The parameter at each time depends on x1 and x2 alone: each of their four
+    // choices solves it once, for the four choices of y1 and y2 that share it.
+    std::array<std::array<double, bytecheckpoints>, 4> param{};
+    std::array<int, 4> solved{};  // times solved so far, per choice of x1 and x2
     double best = 0.0;
     for (int m = 0; m < 16; m++) {
         double c[4];
         for (std::size_t j = 0; j < 4; j++) c[j] = choice[j][static_cast<std::size_t>((m >> (3 - j)) & 1)];
+        const auto xs = static_cast<std::size_t>(((m >> 3) & 1) * 2 + ((m >> 1) & 1));
         double worst = 0.0;
         for (int k = 0; k < bytecheckpoints && (m == 0 || worst < best); k++) {
-            double y = bezierinterpexact(timeat(k), c[0], c[1], c[2], c[3]);
+            const auto kk = static_cast<std::size_t>(k);
+            if (solved[xs] <= k) {
+                param[xs][kk] = bezierparamexact(timeat(k), c[0], c[2]);
+                solved[xs] = k + 1;
+            }
+            double y = beziercoordexact(param[xs][kk], c[1], c[3]);
             worst = std::max(worst, std::fabs(y - want[static_cast<std::size_t>(k)]));
         }
         if (m == 0 || worst < best) {

@@ -26,9 +26,20 @@ struct mixspan {
     bool rotstill;                     // the rotations' squared difference is below 1e-9
 };
 int mixgetspan(mixspan* span, const bonekey* keys, int i);  // the span from keys[i] to keys[i+1]
+// The curve parameters solved at one curve time x (bezierparam(x, x1, x2)), by the
+// pair of x control points: the channels of the three tracks of a mix that share
+// their x1 and x2 (all linear curves, say) share one solve.
+struct mixparams {
+    float x;
+    int n;
+    float x1[12], x2[12], t[12];
+};
+void mixparamsat(mixparams* p, float x);  // empties p for the time x
+float mixparam(mixparams* p, float x1, float x2);  // bezierparam(p->x, x1, x2)
 // The exact composite at r on two spans (rotation, position), as mixprogressat
-// gives it, without the progress values.
-int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode);
+// gives it, without the progress values. p holds the parameters solved at the curve
+// time of r (float(127 r)), for the caller to reuse.
+int mixcompositeat(quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode, mixparams* p);
 // mixprogressat at r on two spans, keeping only the progress and the composite.
 int mixspanprogress(float ratios[4], quat* rot, float pos[3], float r, const mixspan* a, const mixspan* b, int mode);
 // The error-driven insertion over all spans of a mix (the last step of the mixing);
