@@ -8,6 +8,7 @@
 #include "options/options.h"
 #include "platform/platform.h"
 #include "support/support.h"
+#include "toolkit/toolkit.h"
 #include "twist/twist.h"
 #include "variant.h"
 
@@ -88,6 +89,7 @@ int separatormain(int argc, char** argv)
         if (inputpathW.empty()) widepathfailed = 0xFF;
 
         variantfilestart();
+        mixerrorleftclear();
         int stage = fileinputstage();
         if (stage == stageconvert) stage = convertfile();
         if (stage == stageendpass) break;
@@ -106,6 +108,9 @@ int convertfile()
     trunkmixsequence();
     if (sequencetestseam != nullptr) return sequencetestseam();
     stage = twistsequence();
+    // What the mixing of this file (its editing script included) left above the
+    // accuracy, in one line before the file is written.
+    mixerrorleftreport();
     if (stage == stageconvert) stage = writeconverted();
     if (stage != stageconvert) return stage;
     filereports();

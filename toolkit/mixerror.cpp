@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <algorithm>
+#include <array>
 
 #include "options/options.h"
 #include "toolkit.h"
@@ -25,27 +28,50 @@ constexpr double turnband = 100.0;         // error of a turn-back: 100 + ...
 // last frame a VMD can hold costs no more than a real span.
 constexpr std::int64_t spanscanoffsets = 100000;
 
-// The error-driven insertion of one mixing call costs what its keys cost, whatever
-// their frames and the accuracy asked:
-//   - it puts in at most mixinsertbase + mixinsertperkey keys a key on entry (a real
-//     motion mixed at accuracy 0, where every rounding error calls for a key, puts in
-//     some 16 a key); the spans after the last key it may put in keep their tuned
-//     curves;
-//   - it examines its spans as above while its keys lie within mixframesbase +
-//     mixframesperkey frames a key of each other: every real motion (482 keys may
-//     span a million frames). A call whose keys lie further apart is examined
-//     coarsely: each span at no more than coarseoffsets offsets (every frame of a
-//     span of up to coarseoffsets + 1 frames, so the spans of the real part of such
-//     a motion are examined as they always are), no span divided for an error at or
-//     below roundingerror, and at most coarsescansbase + coarsescansperkey span
-//     measurements a key on entry.
-constexpr std::int64_t mixinsertbase = 1024;
-constexpr std::int64_t mixinsertperkey = 32;
+// What the error-driven insertion of one mixing call spends on measuring (the
+// offsets it examines over all its measurements) follows the keys it had and the
+// keys it puts in, whatever their frames and the accuracy asked. A span is measured
+// as above (every inner frame up to 100,000 of them) while
+//   - the call has examined fewer than mixfinebase + mixfineperkey a key it had +
+//     mixfineperinsert a key it put in, at most mixfinecap, offsets; a real mix
+//     needs far less (a dance slowed a hundredfold, at accuracy 0, some 540,000;
+//     one with a key a million frames out, 14 million);
+//   - the frames measured along the span's lineage (the span, the span it was cut
+//     from, and so on up to a span the call began with) stay within
+//     mixlineagefactor times that first span's frames. Cutting spans in two (as
+//     errors spread over a span do) measures each frame once a level, some twice
+//     that first span's frames down a lineage; real mixes stay below 8. A key put
+//     in next to the start of a long span, again and again (as the turn-backs of a
+//     composite swinging far out do), measures the rest of it once a key;
+//   - its keys lie within mixframesbase + mixframesperkey frames a key of each
+//     other (a motion of 482 keys may span a million frames).
+// Past these the call goes on with a cheaper measure, so that the rest of the bone
+// still gets keys where it finds the error: coarseoffsets offsets at an even stride
+// (every frame of a span of up to coarseoffsets + 1 frames) while the call has
+// examined no more than coarseoffsets times (coarsescansbase + coarsescansperkey a
+// key it had), at most mixcoarsecap, offsets past its first share; a span past its
+// lineage's share is measured at fewer (coarseoffsets times the share over the
+// frames measured); leastoffsets offsets after all that. A span measured at a stride
+// is not divided for an error at or below roundingerror, and once a call has
+// measured at a stride it puts in at most mixcoarseinsertbase + mixcoarseinsertperkey
+// a key it had more keys (each costs more than its measures: its curves are cut and
+// fitted again); the rest of the bone is still measured, for the notice. So a call
+// ends after at most some 20 million offsets and 32,767 keys, a few keys' call after
+// some 3 million offsets, and no real mix notices any of it.
+constexpr std::int64_t mixfinebase = 500000;
+constexpr std::int64_t mixfineperkey = 32768;
+constexpr std::int64_t mixfineperinsert = 32;
+constexpr std::int64_t mixfinecap = 16000000;
+constexpr std::int64_t mixlineagefactor = 16;
 constexpr std::int64_t mixframesbase = 100000;
 constexpr std::int64_t mixframesperkey = 2048;
 constexpr std::int64_t coarseoffsets = 1000;
 constexpr std::int64_t coarsescansbase = 100;
 constexpr std::int64_t coarsescansperkey = 3;
+constexpr std::int64_t mixcoarsecap = 4000000;
+constexpr std::int64_t leastoffsets = 16;
+constexpr std::int64_t mixcoarseinsertbase = 4096;
+constexpr std::int64_t mixcoarseinsertperkey = 32;
 // The largest rotation error that float rounding alone gives the measure: the half
 // angle, in degrees, of 2^-19 radians, 32 times the resolution of a unit quaternion's
 // components (2^-24). The slerps and products that the measure compares differ by a
@@ -272,41 +298,129 @@ int vmdmixspanerrorFWD(int* errframe, float* errang, const bonekey* M, int count
     return vmdmixspanerrorcore(errframe, errang, M, countM, A, countA, B, countB, blkno, calframeN, 3);
 }
 
-bool mixerrorleftnoted = false;
+mixleftrecord mixerrorleft;
+
+void mixerrorleftclear()
+{
+    mixerrorleft = mixleftrecord{};
+}
 
 namespace {
 
-// Why a mixing call leaves spans as they are.
-enum class leftwhy { rounding, keys, measurements };
+// Why a span keeps an error above the accuracy, or may.
+enum : std::uint8_t { leftrounding = 1, leftfull = 2, leftcoarse = 4, leftkeys = 8 };
 
-// The line that tells, once a run, that a mixing call left spans from key first to
-// key last as they are: with the error found (for rounding and keys) or the limit
-// that was reached (keys, measurements: the spans after the first are not
-// measured).
-void noteerrorleft(const bonekey* M, int first, int last, float errang, leftwhy why, std::int64_t limit)
+// Records that the mix track M (its bone) left span i: with the error measured and
+// the frame where a key would have gone (errang < 0 when no error above the accuracy
+// was seen: the span was only measured at a stride).
+void noteleft(const bonekey* M, int i, float errang, std::int64_t at, std::uint8_t why)
 {
-    if (mixerrorleftnoted) return;
-    mixerrorleftnoted = true;
+    mixleftrecord& r = mixerrorleft;
+    r.why |= why;
     char name[namebytes + 1];
-    std::memcpy(name, M[first].name, namebytes);
+    std::memcpy(name, M[i].name, namebytes);
     name[namebytes] = 0;
-    const long f0 = static_cast<long>(M[first].frame);
-    const long f1 = static_cast<long>(M[last].frame);
-    switch (why) {
-    case leftwhy::rounding:
-        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error %g left, below what float rotations tell apart. \n",
-                   name, f0, f1, static_cast<double>(errang));
-        break;
-    case leftwhy::keys:
-        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error %g left, the mix put in as many keys as it may (%ld). \n",
-                   name, f0, f1, static_cast<double>(errang), static_cast<long>(limit));
-        break;
-    case leftwhy::measurements:
-        sjisprintf(" Attn: [%s] frames %ld-%ld: mixing error left unchecked, the mix measured as often as it may "
-                   "(%ld). \n",
-                   name, f0, f1, static_cast<long>(limit));
-        break;
+    int b = 0;
+    while (b < r.bones && std::strcmp(r.bone[static_cast<std::size_t>(b)].data(), name) != 0) b++;
+    if (b == r.bones) {
+        if (r.bones < static_cast<int>(r.bone.size()))
+            std::memcpy(r.bone[static_cast<std::size_t>(r.bones++)].data(), name, namebytes + 1);
+        else
+            r.more = true;
     }
+    if (errang >= 0.0f && errang > r.largest) {
+        r.largest = errang;
+        r.frame = clampint(static_cast<std::int64_t>(M[i].frame) + at);
+        std::memcpy(r.largestbone.data(), name, namebytes + 1);
+    }
+}
+
+}  // namespace
+
+void mixerrorleftreport()
+{
+    const mixleftrecord& r = mixerrorleft;
+    if (r.why == 0) return;
+    std::string line = " Attn: mixing left errors above the accuracy in";
+    for (int b = 0; b < r.bones; b++) line += " [" + std::string(r.bone[static_cast<std::size_t>(b)].data()) + "]";
+    if (r.more) line += " ...";
+    line += ":";
+    if (r.largest >= 0.0f) {
+        char text[96 + namebytes];
+        std::snprintf(text, sizeof text, " the largest found %g at frame %ld of [%s]", static_cast<double>(r.largest),
+                      static_cast<long>(r.frame), r.largestbone.data());
+        line += text;
+    }
+    const char* why[] = {"below what float rotations tell apart", "a full track", "measured coarsely",
+                         "as many keys as a coarse mix may put in"};
+    const char* sep = r.largest >= 0.0f ? " (" : " ";
+    for (int k = 0; k < 4; k++) {
+        if ((r.why & (1u << k)) == 0) continue;
+        line += sep;
+        line += why[k];
+        sep = ", ";
+    }
+    if (r.largest >= 0.0f) line += ")";
+    line += ". \n";
+    sjisprintf("%s", line.c_str());
+    mixerrorleftclear();
+}
+
+namespace {
+
+// Per span of the call: the frames measured along its lineage and the frames of the
+// span the call began with that it was cut from. Kept beside the three tracks (key
+// i's entry for span i), opened like their slots.
+struct lineage {
+    std::int64_t measured;
+    std::int64_t root;
+};
+std::array<lineage, trackmaxkeys> mixlineage;
+
+// What one mixing call has spent on measuring, and what it may.
+struct scanbudget {
+    std::int64_t keys = 0;     // keys on entry
+    bool farapart = false;     // keys further apart than a real motion holds them
+    std::int64_t spent = 0;    // offsets examined
+    std::int64_t inserts = 0;  // keys put in
+    std::int64_t coarseinserts = 0;  // of them, after a measure at a stride
+    bool coarse = false;       // a measure at a stride was taken
+};
+
+std::int64_t fineallowance(const scanbudget& s)
+{
+    return std::min(mixfinecap, mixfinebase + mixfineperkey * s.keys + mixfineperinsert * s.inserts);
+}
+
+std::int64_t coarseallowance(const scanbudget& s)
+{
+    return std::min(mixcoarsecap, coarseoffsets * (coarsescansbase + coarsescansperkey * s.keys));
+}
+
+// The most offsets the measure of a span of n frames (n >= 2) may examine, with its
+// lineage l; spanscanoffsets for the measure as it always is.
+std::int64_t scanoffsets(const scanbudget& s, std::int64_t n, const lineage& l)
+{
+    const std::int64_t full = std::min(n - 1, spanscanoffsets);
+    const std::int64_t share = mixlineagefactor * l.root;
+    if (!s.farapart && l.measured <= share && s.spent + full <= fineallowance(s)) return spanscanoffsets;
+    if (s.spent + std::min(n - 1, coarseoffsets) > fineallowance(s) + coarseallowance(s)) return leastoffsets;
+    if (l.measured <= share) return coarseoffsets;
+    // coarseoffsets * share / measured, in double: the product can pass int64.
+    const double d = static_cast<double>(coarseoffsets) * static_cast<double>(share) /
+                     static_cast<double>(l.measured);
+    return std::max(leastoffsets, static_cast<std::int64_t>(d));
+}
+
+// Opens the lineage entry i + 1 for a key put in at slot i + 1 of count keys: both
+// pieces of span i keep its lineage.
+void openlineage(int i, std::int32_t count)
+{
+    const auto at = static_cast<std::size_t>(i) + 1;
+    if (count - 1 > i + 1)
+        std::memmove(&mixlineage[at + 1], &mixlineage[at],
+                     static_cast<std::size_t>(count - 2 - i) * sizeof(lineage));
+    mixlineage[at] = mixlineage[at - 1];
 }
 
 }  // namespace
@@ -315,45 +429,57 @@ int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, boneke
                   std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold,
                   int mode)
 {
-    // Every insertion cuts span i at an inner frame and every failure moves on to the
-    // next span, so the loop ends: after at most one pass plus one measurement per
-    // key added, and the keys added are limited too.
-    const std::int64_t keys = *countM;
-    const std::int64_t frames = keys > 1 ? static_cast<std::int64_t>(M[keys - 1].frame) - M[0].frame : 0;
-    const bool coarse = frames > mixframesbase + mixframesperkey * keys;
-    const std::int64_t maxscans = coarsescansbase + coarsescansperkey * keys;
-    const std::int64_t maxinserts = mixinsertbase + mixinsertperkey * keys;
-    std::int64_t scans = 0;
-    std::int64_t inserts = 0;
+    // Every insertion cuts span i at an inner frame and every span left moves on to
+    // the next, so the loop ends: after at most one pass plus one measurement per key
+    // added, and no track holds more than trackmaxkeys keys.
+    scanbudget s;
+    s.keys = *countM;
+    const std::int64_t frames = s.keys > 1 ? static_cast<std::int64_t>(M[s.keys - 1].frame) - M[0].frame : 0;
+    s.farapart = frames > mixframesbase + mixframesperkey * s.keys;
+    for (int k = 0; k + 1 < *countM; k++) {
+        const std::int64_t n = static_cast<std::int64_t>(M[k + 1].frame) - M[k].frame;
+        mixlineage[static_cast<std::size_t>(k)] = lineage{0, n};
+    }
+    const std::int64_t maxcoarseinserts = mixcoarseinsertbase + mixcoarseinsertperkey * s.keys;
     int i = 0;
     while (i < *countM) {
         if (i == *countM - 1 || static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame <= 1) {
             i++;
             continue;
         }
-        if (coarse && scans == maxscans) {
-            noteerrorleft(M, i, *countM - 1, 0.0f, leftwhy::measurements, maxscans);
-            break;
+        const std::int64_t n = static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame;
+        lineage& l = mixlineage[static_cast<std::size_t>(i)];
+        l.measured += n;
+        const std::int64_t maxoffsets = scanoffsets(s, n, l);
+        const bool strided = maxoffsets < spanscanoffsets && n - 1 > maxoffsets;
+        s.spent += std::min(n - 1, maxoffsets);
+        if (strided) {
+            // Errors between the offsets examined go unseen: the notice says so.
+            s.coarse = true;
+            noteleft(M, i, -1.0f, 0, leftcoarse);
         }
-        scans++;
         int errframe = 0;
         float errang = 0.0f;
-        spanerror(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode,
-                  coarse ? coarseoffsets : spanscanoffsets);
+        spanerror(&errframe, &errang, M, *countM, A, *countA, B, *countB, i, -1, mode, maxoffsets);
         if (!(errang > threshold)) {
             i++;
             continue;
         }
-        if (coarse && static_cast<double>(errang) <= roundingerror) {
-            noteerrorleft(M, i, i + 1, errang, leftwhy::rounding, 0);
+        if ((s.farapart || strided) && static_cast<double>(errang) <= roundingerror) {
+            noteleft(M, i, errang, errframe, leftrounding);
             i++;
             continue;
         }
-        if (inserts == maxinserts) {
-            noteerrorleft(M, i, *countM - 1, errang, leftwhy::keys, maxinserts);
-            break;
+        if (*countM >= trackmaxkeys || *countA >= trackmaxkeys || *countB >= trackmaxkeys) {
+            noteleft(M, i, errang, errframe, leftfull);
+            i++;
+            continue;
         }
-        const std::int64_t n = static_cast<std::int64_t>(M[i + 1].frame) - M[i].frame;
+        if (s.coarse && s.coarseinserts >= maxcoarseinserts) {
+            noteleft(M, i, errang, errframe, leftkeys);
+            i++;
+            continue;
+        }
         std::int64_t f = errframe;
         if (f == 0) f = 1;
         if (f == n) f = n - 1;
@@ -368,7 +494,9 @@ int mixinsertkeys(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, boneke
             i++;
             continue;
         }
-        inserts++;
+        s.inserts++;
+        if (s.coarse) s.coarseinserts++;
+        openlineage(i, *countM);
         if (blk != i) std::printf("fi(%d): changed to (%d). \n", i, blk);
         // i stays: span i, now ending at the new key, is measured again.
     }

@@ -5,6 +5,7 @@
 // float where a result is stored. Angles are radians.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "motion/motion.h"
@@ -360,13 +361,15 @@ int mixprogressrot2(float* out, float r, const quat* ref0, const quat* ref1, flo
 // keys until no span errs more than threshold. Returns M's count minus its count on
 // entry, or -1 (nothing changed) when the counts of A and B differ. M's flags are not
 // written, except that inserted keys get 0 and the others move with their keys.
-// A mix puts in at most 1,024 keys plus 32 a key it had. One whose keys lie more
-// than 100,000 + 2,048 frames a key apart (no real motion) is examined coarsely, at
-// a cost that follows its keys: each span at no more than 1,000 offsets, no span
-// divided for an error float rounding alone gives (about 5.5e-5 degrees), at most
-// 100 + 3 span measurements a key. The first span so left with its error above
-// threshold, or unmeasured, is named once a run in an " Attn: " line
-// (mixerrorleftnoted).
+// What a mix spends on measuring its spans follows the keys it had and put in: a
+// real motion is measured at every inner frame (up to 100,000 offsets a span, as
+// vmdmixspanerror), a mix past its share (one whose keys lie more than 100,000 +
+// 2,048 frames a key apart, one that measured a long span again and again, one past
+// some millions of offsets) goes on measuring at a stride, then divides no span for
+// an error float rounding alone gives (about 5.5e-5 degrees) and puts in at most
+// 4,096 keys plus 32 a key it had. A span that keeps an error above threshold (or
+// may: measured at a stride), and a key that finds no room in a full track, are
+// recorded in mixerrorleft, printed by mixerrorleftreport, and print nothing here.
 int vmdmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
                     std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold);
 int vmdmixkeyframesFWD(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
@@ -397,8 +400,22 @@ int vmdforcemixinsertkeyframe(int* blkno, bonekey* M, std::int32_t* countM, std:
                               std::int32_t* countA, std::uint8_t* flagsA, bonekey* B, std::int32_t* countB,
                               std::uint8_t* flagsB, float threshold, int frame, int mode);
 
-// Set once a run has said that a coarsely examined mix left a span as it is.
-extern bool mixerrorleftnoted;
+// What the mixing calls since the last report left above the accuracy they were
+// asked for: the bones (the first 16), the largest error found left and where, and
+// why (mixerrorleftreport names the reasons).
+struct mixleftrecord {
+    std::array<std::array<char, namebytes + 1>, 16> bone{};
+    int bones = 0;
+    bool more = false;  // more bones than bone holds
+    float largest = -1.0f;
+    int frame = 0;
+    std::array<char, namebytes + 1> largestbone{};
+    std::uint8_t why = 0;  // 1 rounding, 2 a full track, 4 measured coarsely, 8 the keys of a coarse mix
+};
+extern mixleftrecord mixerrorleft;
+void mixerrorleftclear();
+// Prints the record as one " Attn: " line when anything was left, then clears it.
+void mixerrorleftreport();
 
 // The error of M's span blkno against the exact composite: calframeN < 0 examines
 // every inner frame of a span of up to 100,001 frames, and of a longer one (no real

@@ -265,7 +265,7 @@ TEST_F(MixError, ErrorEqualToTheThresholdInsertsNothing)
     }
 }
 
-TEST_F(MixError, FailedInsertionMovesOnToTheNextSpan)
+TEST_F(MixError, FullTrackMovesOnToTheNextSpanAndSaysSoOnce)
 {
     watchdog limit(60);
     // Full tracks of keys one frame apart, then one span of 50 frames whose error
@@ -287,12 +287,19 @@ TEST_F(MixError, FailedInsertionMovesOnToTheNextSpan)
     m.count = 0;
     capture();
     EXPECT_EQ(mixMAB(1.5f), trackmaxkeys);
-    std::string out = captured();
-    const std::string head = "  block memory over capacity. (32767+1 > 32767) \n"
-                             "Err: vmdforcemixinsertkeyframe() (-5) \n"
-                             "errframe=";
-    EXPECT_EQ(out.substr(0, head.size()), head) << out;
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 3) << out;
+    EXPECT_EQ(captured(), "") << "no line a span";
+    // The error left is told once, with the span it lies in.
+    capture();
+    mixerrorleftreport();
+    mixerrorleftreport();
+    const std::string out = captured();
+    const std::string head = " Attn: mixing left errors above the accuracy in [full]: the largest found ";
+    ASSERT_EQ(out.substr(0, head.size()), head) << out;
+    EXPECT_NE(out.find(" of [full] (a full track). \n"), std::string::npos) << out;
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
+    const int at = std::atoi(out.c_str() + out.find(" at frame ") + 10);
+    EXPECT_GT(at, 32765);
+    EXPECT_LT(at, 32815);
     EXPECT_EQ(m.count, trackmaxkeys);
     EXPECT_EQ(a.count, trackmaxkeys);
     EXPECT_EQ(b.count, trackmaxkeys);
@@ -385,8 +392,8 @@ TEST_F(MixError, MixUpToTheLastFrameEndsWithEverySpanWithinTheThreshold)
 // error there is float rounding, which no division removes, so such a mix used to
 // divide the long span until its pieces stopped turning (thousands of keys, each
 // after a measurement of 100,000 offsets). It ends now, keeps the keys at the ends
-// of the long span and the motion of both sources, says once that it left a span
-// as it is, and inserts nothing where the composite is exact.
+// of the long span and the motion of both sources, records that it left spans as
+// they are, and inserts nothing where the composite is exact.
 TEST_F(MixError, AccuracyZeroOnAFarSpanEndsAndKeepsTheMotion)
 {
     watchdog limit(120);
@@ -400,7 +407,6 @@ TEST_F(MixError, AccuracyZeroOnAFarSpanEndsAndKeepsTheMotion)
         {"B still: the composite is the mix's own slerp", axisangle(0, 1, 0, 0), axisangle(0, 1, 0, 0), false},
         {"B turning in both spans", axisangle(0, 1, 0, 20), axisangle(0, 1, 0, 60), true},
     };
-    mixerrorleftnoted = false;
     for (const farcase& c : cases) {
         SCOPED_TRACE(c.what);
         buildtrack(tkA, {{0}, {30, {0, 0, 0}, axisangle(1, 0, 0, 40)}, {far, {0, 0, 0}, axisangle(1, 0, 0, 100)}},
@@ -447,51 +453,150 @@ TEST_F(MixError, AccuracyZeroOnAFarSpanEndsAndKeepsTheMotion)
             EXPECT_LT(worst, 0.01) << (src == tkA ? "A" : "B");
         }
     }
-    // One line for the whole run, naming the bone and the span it left.
-    const bool noted = mixerrorleftnoted;
-    EXPECT_TRUE(noted);
+    EXPECT_NE(mixerrorleft.why, 0) << "the spans left are recorded for the notice";
+    EXPECT_EQ(std::string(mixerrorleft.bone[0].data()), "arm");
 }
 
-TEST_F(MixError, SpanLeftAsItIsIsNamedOnceARun)
+// Mixes of two bones that leave errors (float rounding over a span to the last
+// frames) are told in one line, which names both bones and the largest error; the
+// mixing itself prints nothing of it.
+TEST_F(MixError, ErrorsLeftAreToldInOneLine)
 {
     watchdog limit(60);
     const int far = 2147483000;
-    mixerrorleftnoted = false;
     capture();
-    for (int run = 0; run < 2; run++) {
-        buildtrack(tkA, {{0}, {far, {0, 0, 0}, axisangle(1, 0, 0, 100)}}, "arm");
+    for (const char* bone : {"arm", "elbow"}) {
+        buildtrack(tkA, {{0}, {far, {0, 0, 0}, axisangle(1, 0, 0, 100)}}, bone);
         buildtrack(tkB, {{0, {0, 0, 0}, axisangle(0, 1, 0, 20)}, {far, {0, 0, 0}, axisangle(0, 1, 0, 20)}}, "twist");
         mixtrack(tkM).count = 0;
         EXPECT_EQ(mixMAB(0.0f), 2);
     }
+    EXPECT_EQ(captured(), "");
+    capture();
+    mixerrorleftreport();
+    mixerrorleftreport();  // the record was cleared by the first
     const std::string out = captured();
-    EXPECT_EQ(out.rfind(" Attn: [arm] frames 0-2147483000: mixing error ", 0), 0u) << out;
+    const std::string head = " Attn: mixing left errors above the accuracy in [arm] [elbow]: the largest found ";
+    EXPECT_EQ(out.substr(0, head.size()), head) << out;
+    EXPECT_NE(out.find("(below what float rotations tell apart, measured coarsely). \n"), std::string::npos) << out;
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 1) << out;
 }
 
-// Accuracy 0 asks for a key wherever the mix strays at all, rounding included: a mix
-// of two keys 50,000 frames apart would put in a key at nearly every frame. It puts
-// in at most 1,024 keys plus 32 a key it had, keeps the motion's ends and says where
-// it stopped.
-TEST_F(MixError, MixPutsInAtMostItsShareOfKeys)
+// A motion slowed in time at accuracy 0: every span of a few hundred to a couple of
+// thousand frames calls for keys wherever the mix strays at all, thousands of them,
+// far more than a key's worth each. The mix puts them all in (the track has room),
+// leaves no span with any error, and at every frame both sources keep their motion
+// and the mix follows their composite, within what byte curves cut again and again
+// can hold.
+TEST_F(MixError, SlowedMotionAtAccuracyZeroKeepsNoErrorWhereTheTrackHasRoom)
 {
     watchdog limit(120);
-    const int last = 50000;
-    buildtrack(tkA, {{0}, {last, {0, 0, 0}, axisangle(1, 0, 0, 100), {90, 5, 100, 60}}}, "arm");
-    buildtrack(tkB, {{0}, {last, {0, 0, 0}, axisangle(0, 1, 0, 60), {10, 70, 50, 127}}}, "twist");
+    const int last = 5000;
+    const std::vector<mixkeyinit> arm{
+        {0},
+        {700, {0, 0, 0}, axisangle(1, 0.2f, 0, 50), {90, 5, 100, 60}},
+        {1900, {0, 0, 0}, axisangle(0.3f, 1, 0, -40), {10, 70, 50, 127}},
+        {2300, {0, 0, 0}, axisangle(0, 0.4f, 1, 75), {64, 10, 64, 117}},
+        {4100, {0, 0, 0}, axisangle(1, 1, 0, 20), {40, 60, 80, 100}},
+        {last, {0, 0, 0}, axisangle(0.5f, 0, 1, -60), {100, 10, 27, 117}},
+    };
+    const std::vector<mixkeyinit> twist{
+        {0},
+        {700, {0, 0, 0}, axisangle(0.8f, -0.57f, 0, 30), {30, 50, 90, 100}},
+        {1900, {0, 0, 0}, axisangle(0.8f, -0.57f, 0, -25), {40, 10, 90, 120}},
+        {2300, {0, 0, 0}, axisangle(0.8f, -0.57f, 0, 60), lin},
+        {4100, {0, 0, 0}, axisangle(0.8f, -0.57f, 0, -10), {100, 20, 30, 110}},
+        {last, {0, 0, 0}, axisangle(0.8f, -0.57f, 0, 45), {20, 40, 100, 90}},
+    };
+    buildtrack(tkA, arm, "arm");
+    buildtrack(tkB, twist, "twist");
+    copytrack(tkA0, tkA);
+    copytrack(tkB0, tkB);
     mixtrack(tkM).count = 0;
-    mixerrorleftnoted = false;
     capture();
     const int count = mixMAB(0.0f);
-    const std::string out = captured();
-    EXPECT_EQ(count, 2 + 1024 + 32 * 2);
+    captured();
+    EXPECT_GT(count, 6 + 1024 + 32 * 6) << "more keys than a share of a key's worth each";
+    EXPECT_LT(count, trackmaxkeys);
+    EXPECT_EQ(mixerrorleft.why, 0) << "nothing left above the accuracy";
     const std::vector<int> frames = framesof(mixtrack(tkM));
     EXPECT_EQ(framesof(mixtrack(tkA)), frames);
     EXPECT_EQ(framesof(mixtrack(tkB)), frames);
-    EXPECT_EQ(frames.front(), 0);
-    EXPECT_EQ(frames.back(), last);
-    const std::string attn = " Attn: [arm] frames ";
-    ASSERT_EQ(out.rfind(attn, 0), 0u) << out;
-    EXPECT_NE(out.find("-50000: mixing error "), std::string::npos) << out;
-    EXPECT_NE(out.find("as many keys as it may (1088)"), std::string::npos) << out;
+    for (int span = 0; span + 1 < count; span++) {
+        int frame = unwritten;
+        float ang = unwrittenf;
+        ASSERT_EQ(measureMAB(&frame, &ang, span, -1), 0);
+        ASSERT_LE(ang, 0.0f) << "span " << span << " from frame " << frames[static_cast<std::size_t>(span)];
+    }
+    const bonetrack& a0 = mixtrack(tkA0);
+    const bonetrack& b0 = mixtrack(tkB0);
+    double worst[3] = {0.0, 0.0, 0.0};  // A, B, the mix against the first composite
+    for (int f = 0; f <= last; f++) {
+        quat was[2], now[3];
+        ASSERT_GE(vmdcalrotatframe(&was[0], 0, a0.keys, a0.count, f), 0);
+        ASSERT_GE(vmdcalrotatframe(&was[1], 0, b0.keys, b0.count, f), 0);
+        for (int k = 0; k < 3; k++) {
+            const bonetrack& t = mixtrack(k == 0 ? tkA : k == 1 ? tkB : tkM);
+            ASSERT_GE(vmdcalrotatframe(&now[k], 0, t.keys, t.count, f), 0);
+        }
+        quat composite;
+        quat pos{0, 0, 0, 0};
+        const quat zero{0, 0, 0, 0};
+        bonecompose(&composite, &pos, &was[0], &zero, &was[1], &zero, 0);
+        worst[0] = std::max(worst[0], degreesbetween(was[0], now[0]));
+        worst[1] = std::max(worst[1], degreesbetween(was[1], now[1]));
+        worst[2] = std::max(worst[2], degreesbetween(composite, now[2]));
+    }
+    EXPECT_LT(worst[0], 0.25) << "A";
+    EXPECT_LT(worst[1], 0.25) << "B";
+    EXPECT_LT(worst[2], 0.25) << "the mix";
+}
+
+// Two keys 100,000 frames apart, with positions near 100,000 and strongly curved
+// interpolation: the composite swings far out and turns back some hundreds of times,
+// each turn calling for a key near the start of the rest of the span, which used to
+// be measured again at every frame after each key (minutes for one bone). The mix
+// measures such a span coarsely once it has measured it often enough, still puts
+// keys where the coarse measure finds the error, keeps both sources' motion and the
+// ends, and records that it measured coarsely.
+TEST_F(MixError, SwingingCompositeOverALongSpanEndsMeasuredCoarsely)
+{
+    watchdog limit(240);
+    const int last = 100000;
+    const quat armturn = axisangle(-0.76698f, -0.29101f, -0.16961f, 359);
+    const quat twistturn = axisangle(-0.96367f, -0.65585f, -0.47953f, 90);
+    for (float threshold : {0.0f, 1.5f}) {
+        SCOPED_TRACE(threshold);
+        buildtrack(tkA, {{0}, {last, {100000, 10, 1000}, armturn, {127, 127, 127, 127}, {70, 110, 85, 124},
+                               {70, 110, 85, 124}, {70, 110, 85, 124}}}, "arm");
+        buildtrack(tkB, {{0}, {last, {10, 100000, 10}, twistturn, {20, 20, 107, 107}, {127, 127, 127, 0},
+                               {127, 127, 127, 0}, {127, 127, 127, 0}}}, "twist");
+        copytrack(tkA0, tkA);
+        copytrack(tkB0, tkB);
+        mixtrack(tkM).count = 0;
+        mixerrorleftclear();
+        capture();
+        const int count = mixMAB(threshold);
+        captured();
+        EXPECT_GT(count, 100) << "keys where the coarse measure finds the error";
+        EXPECT_NE(mixerrorleft.why & 4, 0) << "measured coarsely";
+        const std::vector<int> frames = framesof(mixtrack(tkM));
+        EXPECT_EQ(framesof(mixtrack(tkA)), frames);
+        EXPECT_EQ(framesof(mixtrack(tkB)), frames);
+        EXPECT_EQ(frames.front(), 0);
+        EXPECT_EQ(frames.back(), last);
+        for (int src : {tkA, tkB}) {
+            const bonetrack& was = mixtrack(src == tkA ? tkA0 : tkB0);
+            const bonetrack& now = mixtrack(src);
+            double worst = 0.0;
+            for (int f = 0; f <= last; f++) {
+                quat before;
+                quat after;
+                ASSERT_GE(vmdcalrotatframe(&before, 0, was.keys, was.count, f), 0);
+                ASSERT_GE(vmdcalrotatframe(&after, 0, now.keys, now.count, f), 0);
+                worst = std::max(worst, degreesbetween(before, after));
+            }
+            EXPECT_LT(worst, 0.01) << (src == tkA ? "A" : "B");
+        }
+    }
 }

@@ -139,6 +139,7 @@ protected:
         TrackTest::SetUp();
         ErrorAdmittancePosition = 0.06f;
         mixtrack(tkM).count = 0;
+        mixerrorleftclear();
     }
     void TearDown() override
     {
