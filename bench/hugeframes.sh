@@ -11,6 +11,12 @@
 #     2,147,483,000 at accuracy 0 and 1e-7 (-A), on 999 spans of 100,000 frames
 #     (hugeprobe.py spans), on the converted dance with every frame multiplied by
 #     764,229 (last key 2,146,719,261) and by -764,229;
+#   - Tarnwick and Brellow on the motions of hugeprobe.py pairs, longspan and
+#     tracklimit (small files whose mixes cost the key insertion most), at the
+#     default accuracy, 0 and 100 (and 1e-5 for longspan), with the number of
+#     notices the track-limit row prints;
+#   - Brellow on the converted dance slowed 1,000 and 10,000 times, with the mixing
+#     error twisttool checkmix finds at every frame (compare with an older BIN);
 #   - each macro command that walks keys over frame ranges (inskey, timestretch,
 #     timeshift, extract, del, copy, and the bone and morph mixing forms), run by
 #     Tarnwick -ND -LIST as macro.ini on the probe motion of bench/hugeprobe.py (keys
@@ -18,7 +24,8 @@
 #     self-shadow, show/IK), the figure of a run with an empty macro.ini beside them.
 # The programs are those of BIN (default build/bin, built first); every run is
 # stopped after $HUGETIMEOUT seconds (default 600) and then shown as ">N". The lines
-# end with the limits (Tarnwick and Brellow 5 s, a macro command 1 s) and "over"
+# end with the limits (Tarnwick and Brellow 5 s, 10 s on longspan and tracklimit, a
+# macro command 1 s) and "over"
 # where a figure passes its limit. Prints the core count and the load average before and after.
 # Not a test: CI does not run it.
 set -euo pipefail
@@ -61,7 +68,7 @@ cpu() {
   [ -f "$work/macro.ini" ] && cp "$work/macro.ini" "$work/run/"
   cp "$work"/*.vmd "$work/run/"
   local t rc=0
-  t=$( { TIMEFORMAT='%3U %3S'; time (cd "$work/run" && timeout "$limit" ./"$prog" "$@" </dev/null >/dev/null 2>&1) ; } 2>&1 ) || rc=$?
+  t=$( { TIMEFORMAT='%3U %3S'; time (cd "$work/run" && timeout "$limit" ./"$prog" "$@" </dev/null >"$work/out.txt" 2>&1) ; } 2>&1 ) || rc=$?
   if [ $rc -eq 124 ]; then
     printf '%9s' ">$limit"
     echo "   (limit $lim s) over"
@@ -90,6 +97,56 @@ for row in "far -A0" "far -A1e-7" "spans" "scaled" "negated"; do
     printf '  %-9s %-8s %-6s' "$prog" "$1" "${2:-}"
     cpu 5 $prog -ND ${2:-} "$1.vmd"
   done
+done
+
+echo
+echo "Tarnwick and Brellow mixing motions shaped to cost the key insertion most:"
+echo "  (pairs P S: two keys S frames apart on P arm/twist pairs, swinging far out;"
+echo "   longspan K P: K keys, the last far out, on P pairs; tracklimit: fills a track at -A0)"
+rm -f "$work/macro.ini"
+for row in "pairs1 1 104096" "pairs4 4 104096" "pairs4b 4 50000"; do
+  set -- $row
+  "$probe" pairs "$work/$1.vmd" "$2" "$3"
+  for opts in "" "-A0" "-A100"; do
+    for prog in tarnwick brellow; do
+      printf '  %-9s pairs %s %-6s %-6s' "$prog" "$2" "$3" "${opts:-(none)}"
+      cpu 5 $prog -ND $opts "$1.vmd"
+    done
+  done
+  rm -f "$work/$1.vmd"
+done
+for row in "long1k 1000 1" "long8k 8000 1" "long1k4 1000 4"; do
+  set -- $row
+  "$probe" longspan "$work/$1.vmd" "$2" "$3"
+  for opts in "" "-A0" "-A100" "-A1e-5"; do
+    for prog in tarnwick brellow; do
+      printf '  %-9s longspan %s %s %-6s' "$prog" "$2" "$3" "${opts:-(none)}"
+      cpu 10 $prog -ND $opts "$1.vmd"
+    done
+  done
+  rm -f "$work/$1.vmd"
+done
+"$probe" tracklimit "$work/tracklimit.vmd" 4
+for prog in tarnwick brellow; do
+  printf '  %-9s tracklimit 4 -A0    ' "$prog"
+  cpu 10 $prog -ND -A0 tracklimit.vmd
+  echo "            notices: $(grep -a -c -e '^ Attn: mixing left' "$work/out.txt"), lines: $(wc -l <"$work/out.txt")"
+done
+rm -f "$work/tracklimit.vmd"
+
+echo
+echo "Brellow on the converted dance slowed 1,000 and 10,000 times, default accuracy:"
+echo "  (twisttool checkmix --ea 0: the mixing error of every frame, against the input)"
+cmake --build "$root/build" --target twisttool >/dev/null
+for f in 1000 10000; do
+  "$probe" scale "$work/make/dance-cnv.vmd" "$work/slow$f.vmd" $f
+  printf '  brellow   slow%-6s' "$f"
+  cpu 60 brellow -ND "slow$f.vmd"
+  # checkmix says FAIL (status 1) wherever an error passes 0.05 degrees, as it does
+  # for every revision here: the figures are what to compare.
+  { "$root/build/bin/twisttool" checkmix --ea 0 "$work/slow$f.vmd" "$work/run/slow$f-mix.vmd" || true; } |
+    grep -a '^checkmix [A-Z]' | sed 's/^/            /'
+  rm -f "$work/slow$f.vmd"
 done
 
 echo

@@ -10,6 +10,18 @@
   hugeprobe.py spans OUT.vmd
       1,000 左腕 and 1,000 左腕捩 keys 100,000 frames apart (the last at 99,900,000),
       turning back and forth, with linear curves: a mix of 999 long spans.
+  hugeprobe.py pairs OUT.vmd PAIRS SPAN
+      Two keys (frames 0 and SPAN) on each of PAIRS arm/twist bone pairs (1-4: left
+      arm, left elbow, right arm, right elbow), the arm turning 359 degrees, positions
+      near 1e5 and strongly curved interpolation: a composite that swings far out and
+      turns back hundreds of times in one span.
+  hugeprobe.py longspan OUT.vmd K PAIRS [ANGLE]
+      K-1 keys on frames 0..K-2 and one at 100,000 + 2,048*K on each of PAIRS pairs,
+      turning ANGLE degrees (default 170) in the last span with extreme ease curves:
+      as many keys as a long span may have before the mix counts them far apart.
+  hugeprobe.py tracklimit OUT.vmd PAIRS
+      1,000 keys 2,140 frames apart on each of PAIRS pairs, turning 0/170 degrees back
+      and forth with extreme ease curves: at accuracy 0 a mix fills its track.
   hugeprobe.py probe OUT.vmd [FRAME]
       A motion with keys at frames 0 and FRAME (default 2147483647) on every bone the
       programs know by name, on two morphs, the camera, the light, the self-shadow
@@ -152,6 +164,65 @@ def spans(out):
         f.write(data)
 
 
+PAIRS = (("左腕", "左腕捩"), ("左ひじ", "左手捩"), ("右腕", "右腕捩"), ("右ひじ", "右手捩"))
+
+
+def curves(rot, pos):
+    """64 interpolation bytes: rot for the rotation curve, pos for x, y, z; each (x1, y1, x2, y2)."""
+    row = bytearray(16)
+    for ch in range(4):
+        c = rot if ch == 3 else pos
+        row[ch], row[4 + ch], row[8 + ch], row[12 + ch] = c
+    return b"".join(bytes(row[r:]) + bytes(r) for r in range(4))
+
+
+def pairkey(name, frame, pos, rot, rc, pc):
+    return sjis(name, 15) + struct.pack("<i3f4f", frame, *pos, *rot) + curves(rc, pc)
+
+
+def writekeys(out, recs, model):
+    with open(out, "wb") as f:
+        f.write(HEADER + sjis(model, 20) + struct.pack("<I", len(recs)) + b"".join(recs) + struct.pack("<4I", 0, 0, 0, 0))
+
+
+def pairs(out, npairs, span):
+    recs = []
+    for arm, tw in PAIRS[:npairs]:
+        for f, ph in ((0, 0), (span, 1)):
+            recs.append(pairkey(arm, f, (100000.0 * ph, 10.0 * ph, 1000.0 * ph),
+                                axisangle((-0.76698, -0.29101, -0.16961), 359 * ph), (127, 127, 127, 127),
+                                (70, 110, 85, 124)))
+            recs.append(pairkey(tw, f, (10.0 * ph, 100000.0 * ph, 10.0 * ph),
+                                axisangle((-0.96367, -0.65585, -0.47953), 90 * ph), (20, 20, 107, 107),
+                                (127, 127, 127, 0)))
+    writekeys(out, recs, "hostile")
+
+
+def longspan(out, k, npairs, angle):
+    recs = []
+    frames = list(range(k - 1)) + [100000 + 2048 * k]
+    for arm, tw in PAIRS[:npairs]:
+        for i, f in enumerate(frames):
+            turned = i == k - 1
+            recs.append(pairkey(arm, f, (0, 0, 0), axisangle((1, 0, 0), angle if turned else 0), (127, 0, 0, 127),
+                                (20, 20, 107, 107)))
+            recs.append(pairkey(tw, f, (0, 0, 0), axisangle((0.8, -0.57, 0), -angle if turned else 0),
+                                (0, 127, 127, 0), (20, 20, 107, 107)))
+    writekeys(out, recs, "hostile")
+
+
+def tracklimit(out, npairs):
+    recs = []
+    for arm, tw in PAIRS[:npairs]:
+        for i in range(1000):
+            a = 170.0 if i % 2 else 0.0
+            recs.append(pairkey(arm, i * 2140, (0, 0, 0), axisangle((1, 0, 0), a), (127, 0, 0, 127),
+                                (20, 20, 107, 107)))
+            recs.append(pairkey(tw, i * 2140, (0, 0, 0), axisangle((0.8, -0.57, 0), -a), (0, 127, 127, 0),
+                                (20, 20, 107, 107)))
+    writekeys(out, recs, "hostile")
+
+
 def main(argv):
     if len(argv) >= 5 and argv[1] == "move":
         move(argv[2], argv[3], int(argv[4]), argv[5:])
@@ -159,6 +230,12 @@ def main(argv):
         scale(argv[2], argv[3], int(argv[4]))
     elif len(argv) == 3 and argv[1] == "spans":
         spans(argv[2])
+    elif len(argv) == 5 and argv[1] == "pairs":
+        pairs(argv[2], int(argv[3]), int(argv[4]))
+    elif len(argv) in (5, 6) and argv[1] == "longspan":
+        longspan(argv[2], int(argv[3]), int(argv[4]), float(argv[5]) if len(argv) == 6 else 170.0)
+    elif len(argv) == 4 and argv[1] == "tracklimit":
+        tracklimit(argv[2], int(argv[3]))
     elif len(argv) in (3, 4) and argv[1] == "probe":
         probe(argv[2], int(argv[3]) if len(argv) == 4 else MAXFRAME)
     else:

@@ -5,7 +5,8 @@
 # on the motions of tests/data/ with a set of option lines, on the sample dance as
 # run-sample.sh converts it and on that converted dance (which holds twist keys, so
 # the mixers run; also at accuracy 0, as it is and with its last right-arm key at
-# frame 20,000, 100,000 and 1,000,000), with the macro and pose files of
+# frame 20,000, 100,000 and 1,000,000, and slowed 2 to 100 times at the default
+# accuracy, 0 and 1e-7), with the macro and pose files of
 # tests/data/macro/ beside the programs, and for Dravensil and Mornaveth on all
 # motions and the model. REV is built from `git archive` in a scratch folder unless
 # OLDBIN names the bin folder of a build of it. Each run starts from a fresh scratch
@@ -78,7 +79,15 @@ run() {
   made=$(cd "$work/b/run" && find . -type f \( -name '*.vmd' -o -name vmdsetup.ini \) | sort |
     comm -13 <(cd "$work/in" && find . -type f | sort) - | wc -l)
   if [ "$made" -gt 0 ]; then wrote=$((wrote + 1)); fi
-  if ! cmp -s "$work/a/rc.txt" "$work/b/rc.txt" || ! cmp -s "$work/a/out.txt" "$work/b/out.txt" ||
+  # The lines of a mix that runs out of room in a track (three a span before the one
+  # notice of what mixing left) are left out on both sides: the motions written
+  # must still match.
+  for side in a b; do
+    grep -a -v -e '^  block memory over capacity\. ' -e '^Err: vmdforcemixinsertkeyframe() (-5) ' \
+      -e '^errframe=.* errang=' -e '^ Attn: mixing left errors above the accuracy ' "$work/$side/out.txt" \
+      >"$work/$side/outf.txt" || true
+  done
+  if ! cmp -s "$work/a/rc.txt" "$work/b/rc.txt" || ! cmp -s "$work/a/outf.txt" "$work/b/outf.txt" ||
     ! cmp -s "$work/a/err.txt" "$work/b/err.txt" || ! diff -r -q "$work/a/run" "$work/b/run" >/dev/null; then
     echo "differs: $name (exit $(cat "$work/a/rc.txt") / $(cat "$work/b/rc.txt"))"
     failed=1
@@ -102,6 +111,17 @@ done
 for m in dance-cnv far20000 far100000 far1000000; do
   run "tarnwick -ND -A0 $m" - tarnwick -ND -A0 $m.vmd
   run "brellow -ND -A0 $m" - brellow -ND -A0 $m.vmd
+done
+# The converted dance slowed in time: spans of up to 17,500 frames, mixed at every
+# frame up to the track's room at accuracy 0.
+for f in 2 4 8 10 20 50 100; do
+  "$root/bench/hugeprobe.py" scale "$work/in/dance-cnv.vmd" "$work/in/slow$f.vmd" $f
+done
+for f in 2 4 8 10 20 50 100; do
+  for opts in "" "-A0" "-A1e-7"; do
+    run "tarnwick -ND $opts slow$f" - tarnwick -ND $opts slow$f.vmd
+    run "brellow -ND $opts slow$f" - brellow -ND $opts slow$f.vmd
+  done
 done
 
 # Every motion of tests/data under each option line, with and without setup files.

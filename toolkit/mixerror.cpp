@@ -412,14 +412,14 @@ std::int64_t scanoffsets(const scanbudget& s, std::int64_t n, const lineage& l)
     return std::max(leastoffsets, static_cast<std::int64_t>(d));
 }
 
-// Opens the lineage entry i + 1 for a key put in at slot i + 1 of count keys: both
-// pieces of span i keep its lineage.
+// Opens the lineage entry i + 1 for a key put in at slot i + 1, count keys now: the
+// spans after it move up one, and both pieces of span i keep its lineage.
 void openlineage(int i, std::int32_t count)
 {
     const auto at = static_cast<std::size_t>(i) + 1;
-    if (count - 1 > i + 1)
-        std::memmove(&mixlineage[at + 1], &mixlineage[at],
-                     static_cast<std::size_t>(count - 2 - i) * sizeof(lineage));
+    const int later = count - 3 - i;  // spans after the new key's, each the one of the key after it
+    if (later > 0)
+        std::memmove(&mixlineage[at + 1], &mixlineage[at], static_cast<std::size_t>(later) * sizeof(lineage));
     mixlineage[at] = mixlineage[at - 1];
 }
 

@@ -531,14 +531,16 @@ TEST_F(MixError, SlowedMotionAtAccuracyZeroKeepsNoErrorWhereTheTrackHasRoom)
     const bonetrack& a0 = mixtrack(tkA0);
     const bonetrack& b0 = mixtrack(tkB0);
     double worst[3] = {0.0, 0.0, 0.0};  // A, B, the mix against the first composite
+    int at[5] = {0, 0, 0, 0, 0};         // the span each search starts from
     for (int f = 0; f <= last; f++) {
         quat was[2], now[3];
-        ASSERT_GE(vmdcalrotatframe(&was[0], 0, a0.keys, a0.count, f), 0);
-        ASSERT_GE(vmdcalrotatframe(&was[1], 0, b0.keys, b0.count, f), 0);
+        at[0] = vmdcalrotatframe(&was[0], at[0], a0.keys, a0.count, f);
+        at[1] = vmdcalrotatframe(&was[1], at[1], b0.keys, b0.count, f);
         for (int k = 0; k < 3; k++) {
             const bonetrack& t = mixtrack(k == 0 ? tkA : k == 1 ? tkB : tkM);
-            ASSERT_GE(vmdcalrotatframe(&now[k], 0, t.keys, t.count, f), 0);
+            at[2 + k] = vmdcalrotatframe(&now[k], at[2 + k], t.keys, t.count, f);
         }
+        for (int k : at) ASSERT_GE(k, 0);
         quat composite;
         quat pos{0, 0, 0, 0};
         const quat zero{0, 0, 0, 0};
@@ -589,11 +591,15 @@ TEST_F(MixError, SwingingCompositeOverALongSpanEndsMeasuredCoarsely)
             const bonetrack& was = mixtrack(src == tkA ? tkA0 : tkB0);
             const bonetrack& now = mixtrack(src);
             double worst = 0.0;
+            int spanwas = 0;
+            int spannow = 0;
             for (int f = 0; f <= last; f++) {
                 quat before;
                 quat after;
-                ASSERT_GE(vmdcalrotatframe(&before, 0, was.keys, was.count, f), 0);
-                ASSERT_GE(vmdcalrotatframe(&after, 0, now.keys, now.count, f), 0);
+                spanwas = vmdcalrotatframe(&before, spanwas, was.keys, was.count, f);
+                spannow = vmdcalrotatframe(&after, spannow, now.keys, now.count, f);
+                ASSERT_GE(spanwas, 0);
+                ASSERT_GE(spannow, 0);
                 worst = std::max(worst, degreesbetween(before, after));
             }
             EXPECT_LT(worst, 0.01) << (src == tkA ? "A" : "B");
