@@ -61,7 +61,8 @@ void storename(char* setting, const char* value)
 
 // The command line: one "=", then the whole value (quoted or up to a blank). A bare
 // keyword gives the Japanese name the value's Shift-JIS form when the value is valid
-// UTF-8, which a plain ASCII name is too. The echo shows the value as it was typed.
+// UTF-8, which a plain ASCII name is too. The echo shows the value as typed, in the
+// console's codeset.
 template <const namekw& K>
 void cmdbonename(optctx& ctx, const char*, const char*)
 {
