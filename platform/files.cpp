@@ -85,7 +85,6 @@ struct signaltemp {
 };
 signaltemp signaltemps[pendingslots];
 constexpr int endsignals[] = {SIGINT, SIGTERM, SIGHUP};
-bool signalhandlerset = false;
 
 // Removes every temporary file being written, then ends the process by the signal as
 // its default action would (a shell shows 128 + its number). Only async-signal-safe
@@ -100,12 +99,12 @@ void removeonsignal(int sig)
     errno = saved;
 }
 
-// The handler for each of the signals that the process does not ignore (a run under
-// nohup keeps ignoring SIGHUP). Called with the signals blocked.
+// The handler for each of the signals whose action is the default one: an ignored
+// signal stays ignored (SIGHUP under nohup, SIGINT in a background job of a script).
+// Called with the signals blocked, at each registration, so that a signal set back to
+// its default meanwhile gets the handler again.
 void setsignalhandler()
 {
-    if (signalhandlerset) return;
-    signalhandlerset = true;
     struct sigaction act {};
     act.sa_handler = removeonsignal;
     sigemptyset(&act.sa_mask);
@@ -113,8 +112,8 @@ void setsignalhandler()
     act.sa_flags = SA_RESTART;
     for (int sig : endsignals) {
         struct sigaction old {};
-        if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
-        sigaction(sig, &act, nullptr);
+        if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL)
+            sigaction(sig, &act, nullptr);
     }
 }
 

@@ -37,14 +37,25 @@ int finishoutput(plat_output* out)
 }
 
 // Runs body in a forked child, which ends with body's code; the status as a shell
-// shows it: the exit code, or 128 + the signal that ended the child.
+// shows it: the exit code, or 128 + the signal that ended the child. The child starts
+// with the three signals at their default action, whatever this process has (a
+// background job of a script ignores SIGINT; an earlier case set the handler).
 template <typename Body>
 int shellstatus(Body body)
 {
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
-    if (pid == 0) _exit(body());
+    if (pid == 0) {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            signal(sig, SIG_DFL);
+            sigaddset(&held, sig);
+        }
+        sigprocmask(SIG_UNBLOCK, &held, nullptr);
+        _exit(body());
+    }
     EXPECT_GT(pid, 0) << "fork failed";
     if (pid <= 0) return -1;
     int ws = 0;
