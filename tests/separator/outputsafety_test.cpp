@@ -248,7 +248,7 @@ TEST(OutputSafety, AnInterruptedWriteLeavesNoTemporaryFile)
 
         progscratch::started run = s.start(row.args);
         ASSERT_GT(run.pid, 0);
-        fcntl(run.out, F_SETPIPE_SZ, 4096);
+        EXPECT_GE(fcntl(run.out, F_SETPIPE_SZ, 4096), 0);
         std::string seen;
         char buf[4096];
         for (ssize_t n; seen.find("\nWriting to  : ") == std::string::npos && (n = read(run.out, buf, sizeof buf)) > 0;)
