@@ -207,7 +207,7 @@ void consolesummary()
         std::printf(" Total %d files were mixed. \n", run.mixedcount);
     if (run.written) {
         std::printf("\n");
-        std::printf(jp ? " %s を出力しました. \n"_sj : " %s was output. \n", fileof(run.outpath).c_str());
+        userprintf(jp ? " %s を出力しました. \n"_sj : " %s was output. \n", fileof(run.outpath).c_str());
     }
     std::printf("\n");
 }

@@ -78,11 +78,15 @@ int showbox(const boxtext& text, int kind)
     return msgbox(text.narrow.c_str(), boxtitle, kind);
 }
 
-void printoptionerror(char c)
+// A stray character with its first byte as a signed byte, as the other programs show
+// it: a line a byte on a Shift-JIS console, a line a character on any other one. The
+// bytes the line stood for.
+int printoptionerror(const char* p, std::uint8_t utf8)
 {
-    // Shown as a signed byte, as the other programs show it.
-    int b = static_cast<std::int8_t>(c);
-    std::printf("\nOption error: <%c> %02X", b, static_cast<unsigned>(b));
+    const int n = consolecharlen(p, utf8);
+    const int b = static_cast<std::int8_t>(*p);
+    setupprintf(utf8, "\nOption error: <%.*s> %02X", n, p, static_cast<unsigned>(b));
+    return n;
 }
 
 void skipeq(const char** p)
@@ -135,12 +139,12 @@ bool askextension()
     if (Cancel.displaying.dialogue >= 2) return true;
     if (japanesemessages()) {
         std::printf("%s", " モデル： \n"_sj);
-        std::printf("   %s \n", learnposefound.c_str());
+        userprintf("   %s \n", learnposefound.c_str());
         std::printf("%s", " には拡張子 \".PMX\" がありません. \n"_sj);
         std::printf("%s", " 強行しますか? \n"_sj);
     } else {
         std::printf(" Model: \n");
-        std::printf("   %s \n", learnposefound.c_str());
+        userprintf("   %s \n", learnposefound.c_str());
         std::printf(" does not have extension \".PMX\" in the file name. \n");
         std::printf(" Do you like to continue? \n");
     }
@@ -214,7 +218,7 @@ int learnmodel()
     // A model kept under the program folder's vmdsetup.ini would be replaced by the text.
     if (plat_samefile(learnposepath.c_str(), setup.c_str()) != 0 ||
         plat_samefile16(learnposepathW.c_str(), setupW.c_str()) != 0) {
-        std::printf("Output would replace the input file: %s \n", setup.c_str());
+        userprintf("Output would replace the input file: %s \n", setup.c_str());
         return -1;
     }
     learnposehandover();
@@ -301,6 +305,7 @@ void learnposehandover()
 int learnposeoption(const char** cursor, std::uint8_t apply)
 {
     const char* p = *cursor;
+    const std::uint8_t utf8 = isutf8text(p) != 0 ? 0xFF : 0;  // how the option's text reaches the console
     while (*p != '\0') {
         int c = upper(static_cast<unsigned char>(*p));
         if (c == '-' || c == '/') {
@@ -345,8 +350,7 @@ int learnposeoption(const char** cursor, std::uint8_t apply)
                 optionreadint(&p);
             }
         } else {
-            printoptionerror(*p);
-            p++;
+            p += printoptionerror(p, utf8);
         }
     }
     *cursor = p;

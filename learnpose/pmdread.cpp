@@ -700,10 +700,10 @@ int pmdinforead(const char* path, const char16_t* pathW, std::uint8_t usewide)
     if (usewide != 0) {
         static char shown[4 * exedirsize];
         if (plat_utf16toutf8(pathW, shown, sizeof shown) < 0) shown[0] = '\0';
-        std::printf("Reading from: %s \n", shown);
+        userprintf("Reading from: %s \n", shown);
         if (rfopenW(pathW) != 0) return -1;
     } else {
-        std::printf("Reading from: %s \n", path);
+        userprintf("Reading from: %s \n", path);
         if (rfopen(path) != 0) return -1;
     }
     if (readheader() != 0) return 2;

@@ -36,10 +36,10 @@ int pmdposeinfowrite(const char* path, const char16_t* pathW, std::uint8_t usewi
     if (usewide != 0) {
         static char shown[4 * exedirsize];
         if (plat_utf16toutf8(pathW, shown, sizeof shown) < 0) shown[0] = '\0';
-        std::printf("Writing to  : %s \n", shown);
+        userprintf("Writing to  : %s \n", shown);
         if (wfopenW(pathW) != 0) return -1;
     } else {
-        std::printf("Writing to  : %s \n", path);
+        userprintf("Writing to  : %s \n", path);
         if (wfopen(path) != 0) return -1;
     }
 

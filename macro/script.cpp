@@ -83,13 +83,13 @@ void macrofinalcheck(const char* line, int pos)
 
 int execmacro(const char* path, const char16_t* pathW, std::uint8_t usewide)
 {
-    std::printf("Checking : %s \n", path);
+    userprintf("Checking : %s \n", path);
     bool sjis = false;
     if ((usewide != 0 ? chkfileutf8W(pathW) : chkfileutf8(path)) == 0) {
         const int score = usewide != 0 ? chkfilesjisW(pathW) : chkfilesjis(path);
         sjis = static_cast<std::int8_t>(score) >= 3;
     }
-    std::printf(sjis ? "Reading (SJIS) : %s \n" : "Reading (UTF-8): %s \n", path);
+    userprintf(sjis ? "Reading (SJIS) : %s \n" : "Reading (UTF-8): %s \n", path);
     if ((usewide != 0 ? rsfopenW(pathW) : rsfopen(path)) != 0) return rcopenfailed;
     if (Info.displayLevel >= 1) dumpmorphs();
     std::printf("Commands: \n");

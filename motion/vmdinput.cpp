@@ -43,17 +43,17 @@ int vmdsortfile(const std::string& path, const std::u16string& pathW, const std:
     std::uint8_t readwide = 0;
     int rc = vmdreadretry(path.c_str(), pathW.c_str(), &readwide);
     if (rc != 0) {
-        std::printf("Other error in reading %s \n", path.c_str());
+        userprintf("Other error in reading %s \n", path.c_str());
         return rc;
     }
     // The writer sorts every section by frame; it reads header and trailer again from
     // the input by the form of the path that was read.
     if (readwide == 0) {
         rc = vmdwritepath(out.c_str(), path.c_str());
-        if (rc != 0 && rc != wfrefused) std::printf("Failed in writing VMD in ANSI: %s \n", out.c_str());
+        if (rc != 0 && rc != wfrefused) userprintf("Failed in writing VMD in ANSI: %s \n", out.c_str());
     } else {
         rc = vmdwritepathW(outW.c_str(), pathW.c_str());
-        if (rc != 0 && rc != wfrefused) std::printf("Failed in writing VMD in UTF-16: %s \n", out.c_str());
+        if (rc != 0 && rc != wfrefused) userprintf("Failed in writing VMD in UTF-16: %s \n", out.c_str());
     }
     if (rc == wfrefused) return rcopenfailed;  // refused when complete, as before the write
     if (rc != 0) return rc;

@@ -473,7 +473,7 @@ std::int32_t freshcapacity(std::int32_t n)
 int vmdread(const char* path, const char16_t* widepath, std::uint8_t append, std::uint8_t wide)
 {
     if (append == 0) resetstores();
-    std::printf("Reading from: %s \n", path);
+    userprintf("Reading from: %s \n", path);
     if ((wide != 0 ? rfopenW(widepath) : rfopen(path)) != 0) return -1;
     if (readheader() != 0) {
         rfclose();

@@ -432,7 +432,7 @@ int vmdwrite(const char* outpath, const char16_t* outpathW, const char* srcpath,
 {
     if (checkblockmem("vmdmixcopy_org") != 0) return -1;
     if (numdat == 0) std::printf("No bone data. \n");
-    std::printf("Writing to  : %s \n", outpath);
+    userprintf("Writing to  : %s \n", outpath);
 
     if ((wide != 0 ? rfopenW(srcpathW) : rfopen(srcpath)) != 0) return -1;
     if ((wide != 0 ? wfopenW(outpathW) : wfopen(outpath)) != 0) {

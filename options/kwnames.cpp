@@ -61,7 +61,8 @@ void storename(char* setting, const char* value)
 
 // The command line: one "=", then the whole value (quoted or up to a blank). A bare
 // keyword gives the Japanese name the value's Shift-JIS form when the value is valid
-// UTF-8, which a plain ASCII name is too.
+// UTF-8, which a plain ASCII name is too. The echo shows the value as typed, in the
+// console's codeset.
 template <const namekw& K>
 void cmdbonename(optctx& ctx, const char*, const char*)
 {
@@ -72,7 +73,7 @@ void cmdbonename(optctx& ctx, const char*, const char*)
         if (ctx.apply == 0) return;
         char* setting = K.kind == namekind::japanese ? K.japanese : K.english;
         storename(setting, value);
-        std::printf("%s=\"%s\" \n", K.name, setting);
+        userprintf("%s=\"%s\" \n", K.name, setting);
         return;
     }
     // The whole value, converted as a whole; utf82sjis writes no more bytes than it reads.
@@ -83,7 +84,7 @@ void cmdbonename(optctx& ctx, const char*, const char*)
     bool valid = utf82sjis(converted.data(), value.data()) == utf8valid;
     storename(K.english, value.data());
     storename(K.japanese, valid ? converted.data() : value.data());
-    std::printf("%s=\"%s\" \n", K.name, K.english);
+    userprintf("%s=\"%s\" \n", K.name, K.english);
 }
 
 // A setup file: "=" directly after the keyword, then the name reader. In a UTF-8 file

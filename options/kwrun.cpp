@@ -183,15 +183,15 @@ void fileSORT(optctx& ctx, const char*, const char*)
 }
 
 // -FNFIX: the fixed output name, 32 bytes at most. The command line stores and echoes
-// it in the skip pass only, so that it takes effect in the per-file pass. A name from a
-// setup file is echoed in the console's codeset.
+// it in the skip pass only, so that it takes effect in the per-file pass. The name is
+// echoed in the console's codeset, from a setup file in the file's encoding.
 void storefixedname(const char* name, bool fromfile)
 {
     std::memcpy(FixedOutputFileName, name, std::strlen(name) + 1);
     if (fromfile)
         setupprintf(setupreadutf8, " FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
     else
-        std::printf(" FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
+        userprintf(" FixedOutputFileName = \"%s.vmd\" \n", FixedOutputFileName);
 }
 
 void cmdFNFIX(optctx& ctx, const char*, const char*)

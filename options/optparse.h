@@ -15,6 +15,8 @@ struct optctx {
     std::uint8_t apply;    // 255 the apply pass (store and echo), 0 the skip pass (command line only)
     bool stop = false;     // setup file: a value could not be read, the rest of the file is skipped
     bool reduced = false;  // setup file: only the keywords of optreducedkeyword
+    std::uint8_t utf8 = 0; // command line: nonzero when the text is well-formed UTF-8, else it is
+                           // shown as Shift-JIS on a console that is not Shift-JIS
 };
 
 // The keywords of the reduced setup-file reader: its listed keywords, the -UL family
@@ -74,7 +76,8 @@ constexpr int optpathsize = 24;
 const optnode* optmatch(optctx& ctx, char* path);
 
 // Prints text, with the unmatched character for a "%c" (taken as a signed byte,
-// so the end of a setup file, -1, prints the byte 0xFF).
+// so the end of a setup file, -1, prints the byte 0xFF); a byte that is no character
+// alone shows as setupbyteprintf shows it.
 void optmessage(optctx& ctx, const char* path, const char* text);
 // The setup file's message for a keyword broken off: "  Option -PATH[%c]: could not be recognized. \n".
 void optunrecognized(optctx& ctx, const char* path, const char* text);

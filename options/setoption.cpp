@@ -161,27 +161,27 @@ bool optreducedkeyword(const char* path)
     return false;
 }
 
+// The encoding of the text a message shows a byte of, in the console's codeset.
+std::uint8_t textutf8(const optctx& ctx)
+{
+    return ctx.reader == optreader::setupfile ? setupreadutf8 : ctx.utf8;
+}
+
 void optmessage(optctx& ctx, const char*, const char* text)
 {
-    const int c = static_cast<std::int8_t>(optpeek(ctx));
-    if (ctx.reader == optreader::setupfile)
-        setupbyteprintf(setupreadutf8, text, c);  // a byte of the file, in the console's codeset
-    else
-        std::printf(text, c);
+    setupbyteprintf(textutf8(ctx), text, static_cast<std::int8_t>(optpeek(ctx)));
 }
 
 void optunrecognized(optctx& ctx, const char* path, const char*)
 {
-    const int c = static_cast<std::int8_t>(optpeek(ctx));
-    if (ctx.reader == optreader::setupfile)
-        setupbyteprintf(setupreadutf8, "  Option -%s[%c]: could not be recognized. \n", path, c);
-    else
-        std::printf("  Option -%s[%c]: could not be recognized. \n", path, c);
+    setupbyteprintf(textutf8(ctx), "  Option -%s[%c]: could not be recognized. \n", path,
+                    static_cast<std::int8_t>(optpeek(ctx)));
 }
 
 int setoption(const char** cursor, std::uint8_t apply)
 {
     optctx ctx{*cursor, optreader::cmdline, apply};
+    ctx.utf8 = isutf8text(*cursor) != 0 ? 0xFF : 0;
     while (*ctx.cur != '\0') {
         char c = *ctx.cur;
         if (c == ' ' || c == '\t' || c == '-' || c == '/') {
@@ -191,10 +191,12 @@ int setoption(const char** cursor, std::uint8_t apply)
             const optnode* node = optmatch(ctx, path);
             if (node != nullptr && node->cmdline.fn != nullptr) node->cmdline.fn(ctx, path, node->cmdline.text);
         } else {
-            // A stray byte, shown as a signed byte: 0x81 prints itself and FFFFFF81.
-            int b = static_cast<std::int8_t>(c);
-            std::printf("\nOption error: <%c> %02X", b, static_cast<unsigned>(b));
-            ctx.cur++;
+            // A stray character with its first byte as a signed byte: 0x81 prints FFFFFF81. A
+            // Shift-JIS console gets a line a byte, any other one a line a character.
+            const int n = consolecharlen(ctx.cur, ctx.utf8);
+            const int b = static_cast<std::int8_t>(c);
+            setupprintf(ctx.utf8, "\nOption error: <%.*s> %02X", n, ctx.cur, static_cast<unsigned>(b));
+            ctx.cur += n;
         }
     }
     *cursor = ctx.cur;

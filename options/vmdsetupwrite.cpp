@@ -57,7 +57,7 @@ int vmdsetupcheckrecorded()
 int vmdsetupwrite(const char* path, const char16_t* pathW, std::uint8_t usewide)
 {
     if (vmdsetupcheckrecorded() != 0) return 3;
-    std::printf("Writing to  : %s \n", usewide != 0 ? "" : path);
+    userprintf("Writing to  : %s \n", usewide != 0 ? "" : path);
     if ((usewide != 0 ? wfopenW(pathW) : wfopen(path)) != 0) return -1;
 
     char line[128];

@@ -3,6 +3,7 @@
 #include "platform.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -70,37 +71,113 @@ int narrowpath(const char16_t* path, char* out)
 }
 
 // Temporary files to remove when the program exits with them still open.
-plat_output* pending[8];
+constexpr int pendingslots = 8;
+plat_output* pending[pendingslots];
 bool exithandlerset = false;
+
+// The same files for the handler of the signals that end the program (Ctrl-C, SIGTERM,
+// SIGHUP). Each slot keeps a copy of its temporary path, so that the handler reads
+// nothing the program may be rewriting; live is set, with those signals blocked, only
+// once the file exists and the path is complete.
+struct signaltemp {
+    char path[pathcap];
+    volatile std::sig_atomic_t live;
+};
+signaltemp signaltemps[pendingslots];
+constexpr int endsignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes every temporary file being written, then ends the process by the signal as
+// its default action would (a shell shows 128 + its number). Only async-signal-safe
+// calls here.
+void removeonsignal(int sig)
+{
+    const int saved = errno;
+    for (signaltemp& t : signaltemps)
+        if (t.live != 0) unlink(t.path);
+    signal(sig, SIG_DFL);
+    raise(sig);  // held until the handler returns, as the signal is blocked in it
+    errno = saved;
+}
+
+// The handler for each of the signals whose action is the default one: an ignored
+// signal stays ignored (SIGHUP under nohup, SIGINT in a background job of a script).
+// Called with the signals blocked, at each registration, so that a signal set back to
+// its default meanwhile gets the handler again.
+void setsignalhandler()
+{
+    struct sigaction act {};
+    act.sa_handler = removeonsignal;
+    sigemptyset(&act.sa_mask);
+    for (int sig : endsignals) sigaddset(&act.sa_mask, sig);
+    act.sa_flags = SA_RESTART;
+    for (int sig : endsignals) {
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && (old.sa_flags & SA_SIGINFO) == 0 && old.sa_handler == SIG_DFL)
+            sigaction(sig, &act, nullptr);
+    }
+}
+
+// Blocks the signals that end the program around the creation of a temporary file and
+// its registration, so that the handler sees either no file or a registered one.
+class endsignalsheld {
+public:
+    endsignalsheld()
+    {
+        sigset_t hold;
+        sigemptyset(&hold);
+        for (int sig : endsignals) sigaddset(&hold, sig);
+        sigprocmask(SIG_BLOCK, &hold, &old);
+    }
+    ~endsignalsheld() { sigprocmask(SIG_SETMASK, &old, nullptr); }
+    endsignalsheld(const endsignalsheld&) = delete;
+    endsignalsheld& operator=(const endsignalsheld&) = delete;
+
+private:
+    sigset_t old;
+};
 
 void removepending()
 {
-    for (plat_output*& out : pending) {
+    for (int i = 0; i < pendingslots; i++) {
+        plat_output*& out = pending[i];
         if (out != nullptr && out->temp[0] != '\0') unlink(out->temp);
+        signaltemps[i].live = 0;
         out = nullptr;
     }
 }
 
-void registeroutput(plat_output* out)
+// A slot free for the temporary file about to be created, or -1 when all are taken
+// (the file is then removed only by its commit or abandon).
+int freeslot()
+{
+    for (int i = 0; i < pendingslots; i++)
+        if (pending[i] == nullptr) return i;
+    return -1;
+}
+
+// Called with the end signals held, right after the temporary file was created.
+void registeroutput(plat_output* out, int slot)
 {
     if (!exithandlerset) {
         std::atexit(removepending);
         exithandlerset = true;
     }
-    for (plat_output*& slot : pending) {
-        if (slot == nullptr) {
-            slot = out;
-            out->registered = 1;
-            return;
-        }
-    }
+    if (slot < 0) return;
+    setsignalhandler();
+    pending[slot] = out;
+    std::memcpy(signaltemps[slot].path, out->temp, std::strlen(out->temp) + 1);
+    signaltemps[slot].live = 1;
+    out->registered = 1;
 }
 
 void unregisteroutput(plat_output* out)
 {
     if (out->registered == 0) return;
-    for (plat_output*& slot : pending)
-        if (slot == out) slot = nullptr;
+    for (int i = 0; i < pendingslots; i++) {
+        if (pending[i] != out) continue;
+        signaltemps[i].live = 0;
+        pending[i] = nullptr;
+    }
     out->registered = 0;
 }
 
@@ -280,18 +357,24 @@ int plat_outputopen(const char* path, plat_output* out)
             return plat_errpathtoolong;
         }
         int h;
-        do {
-            h = open(out->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        } while (h < 0 && errno == EINTR);
-        if (h < 0 && errno == EEXIST) continue;
+        int err = 0;
+        {
+            endsignalsheld held;
+            do {
+                h = open(out->temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            } while (h < 0 && errno == EINTR);
+            if (h < 0)
+                err = errno;
+            else
+                registeroutput(out, freeslot());
+        }
+        if (h < 0 && err == EEXIST) continue;
         if (h < 0) {
-            int err = errno;
             out->temp[0] = '\0';
             return errcode(err, path);
         }
         if (exists) fchmod(h, st.st_mode & 07777);  // the replacement keeps the old permissions
         out->fd = h;
-        registeroutput(out);
         return 0;
     }
     out->temp[0] = '\0';

@@ -69,7 +69,11 @@ long plat_writecalls();  // number of write(2) calls made by plat_write so far
 // An output file. A regular file (or a path that does not exist yet) is written under
 // a unique temporary name in the same folder and renamed over the path only by
 // plat_outputcommit; anything else that exists (a device, a FIFO) is written directly.
-// A temporary file still registered at program exit is removed.
+// A temporary file still registered at program exit is removed, and so is one being
+// written when SIGINT, SIGTERM or SIGHUP comes: as a temporary file is made, each of them
+// whose action is the default gets a handler that removes the files and then ends the
+// process by the signal, as the default action does; an ignored one stays ignored
+// (SIGKILL cannot be caught).
 struct plat_output {
     int fd;            // descriptor of the file being written, -1 when none
     int registered;    // 1 while the temporary file is in the exit list

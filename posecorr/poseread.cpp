@@ -97,7 +97,7 @@ int trgposeinforead(const char* path, const char16_t* pathW, std::uint8_t side, 
     d.IniVergiven = 0;
     std::memset(d.given, 0, sizeof d.given);
 
-    std::printf("Reading : %s \n", path);
+    userprintf("Reading : %s \n", path);
     if ((usewide != 0 ? rsfopenW(pathW) : rsfopen(path)) != 0) return -1;
 
     while (rsfeof() == 0) {

@@ -36,7 +36,7 @@ int vmdposeinfowrite(const char* path, const char16_t* pathW, std::uint8_t usewi
     char version[versionstringsize + 1] = {};
     std::memcpy(version, versionstring, sizeof versionstring);
 
-    std::printf("Writing to  : %s \n", usewide != 0 ? "" : path);
+    userprintf("Writing to  : %s \n", usewide != 0 ? "" : path);
     if ((usewide != 0 ? wfopenW(pathW) : wfopen(path)) != 0) return -1;
     char line[256];
     if (model[0] != '\0') {

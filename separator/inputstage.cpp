@@ -157,7 +157,7 @@ int chkoutputnotinput(const std::string& path, const std::u16string& pathW)
 {
     if (plat_samefile(path.c_str(), inputpath.c_str()) == 0 && plat_samefile16(pathW.c_str(), inputpathW.c_str()) == 0)
         return chkoutputnotrunput(path, pathW) != 0 ? rcopenfailed : 0;
-    std::printf("Output would replace the input file: %s \n", path.c_str());
+    userprintf("Output would replace the input file: %s \n", path.c_str());
     return rcopenfailed;
 }
 

@@ -181,7 +181,7 @@ int listoutput()
         if (rc != 0) {
             widepathfailed = 0xFF;
             std::printf("Failed in re-opening in UTF-16. \n");
-            std::printf("Other error in writing %s \n", listpath.c_str());
+            userprintf("Other error in writing %s \n", listpath.c_str());
             return rc;
         }
     }

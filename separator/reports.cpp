@@ -143,7 +143,7 @@ void turnreport()
     else
         return;
 
-    std::printf(" %s \n", displayname.c_str());
+    userprintf(" %s \n", displayname.c_str());
     if (kind == resetdone) {
         std::fputs(jp ? " モーションに、手が 360 度捩れて戻っている \n"_sj : " The motion VMD was found to cause \n", stdout);
         std::fputs(jp ? " 箇所がありました. \n"_sj : " arm twisting by 360 degrees. \n", stdout);

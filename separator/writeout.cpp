@@ -134,7 +134,7 @@ int writeconverted()
         return stageendpass;
     }
     vmdfreeblockmem();
-    std::printf("=> %s \n", outputpath.c_str());
+    userprintf("=> %s \n", outputpath.c_str());
     std::printf("\n");
     std::printf("Conversion OK. \n");
     std::printf("\n");

@@ -183,6 +183,16 @@ std::string utf8forconsole(std::string_view text)
     return out;
 }
 
+bool wellformed(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t n = utf8sequence(text, i);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+
 bool consoleisutf8()
 {
     return consoleoutcp != plat_cpsjis && consoleoutcp != 0;
@@ -264,13 +274,34 @@ int setupbyteprintf(std::uint8_t utf8, const char* format, ...)
 
 int isutf8text(const char* text)
 {
-    const std::string_view s(text);
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t n = utf8sequence(s, i);
-        if (n == 0) return 0;
-        i += n;
+    return wellformed(text) ? 1 : 0;
+}
+
+int userprintf(const char* format, ...)
+{
+    va_list ap;
+    va_start(ap, format);
+    std::string text = vformat(format, ap);
+    va_end(ap);
+    if (consoleisutf8() && !wellformed(text)) text = sjistoutf8(text);
+    return putconsole(text);
+}
+
+int consolecharlen(const char* s, std::uint8_t utf8)
+{
+    const auto c = static_cast<unsigned char>(s[0]);
+    if (c == 0) return 0;
+    if (c < 0x80 || !consoleisutf8()) return 1;
+    if (utf8 != 0) {
+        std::size_t len = 1;
+        while (len < 4 && s[len] != '\0') len++;  // a sequence is at most 4 bytes
+        const std::size_t n = utf8sequence(std::string_view(s, len), 0);
+        return n == 0 ? 1 : static_cast<int>(n);
     }
-    return 1;
+    // A trail byte below 0x80 is a character of its own to the caller, so it stays out.
+    const auto t = static_cast<unsigned char>(s[1]);
+    const bool lead = (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+    return lead && t >= 0x80 && t <= 0xFC ? 2 : 1;
 }
 
 char* sjis2outcpy(char* out, const char* src)

@@ -224,7 +224,7 @@ int wrclose(wrchannel& ch)
         return 0;
     }
     if (committed == plat_commitinput) {
-        std::printf("Output would replace the input file: %s \n", ch.wfoutput.target);
+        userprintf("Output would replace the input file: %s \n", ch.wfoutput.target);
         return wfrefused;
     }
     wrmessage(ch, writefailed);

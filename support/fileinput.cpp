@@ -153,7 +153,7 @@ void endoutputclaim()
 int chkoutputnotrunput(const std::string& path, const std::u16string& pathW)
 {
     if (plat_isinput(path.c_str()) == 0 && plat_isinput16(pathW.c_str()) == 0) return 0;
-    std::printf("Output would replace the input file: %s \n", path.c_str());
+    userprintf("Output would replace the input file: %s \n", path.c_str());
     return -1;
 }
 
@@ -191,7 +191,7 @@ int extquestion(const char* found, const char16_t* foundW, bool showbox)
     if (ext[0] == '\0' && extW[0] == 0) return 0;  // no extension: no question
 
     const bool jp = japanesemode();
-    std::printf(jp ? "拡張子: %s \n"_sj : "ext: %s \n", ext.data());
+    userprintf(jp ? "拡張子: %s \n"_sj : "ext: %s \n", ext.data());
     if (chkifprefix(ext.data(), ".vmd") == 0 || chkifprefixW(extW.data(), u".vmd") == 0) return 0;
 
     if (jp) {
@@ -202,7 +202,7 @@ int extquestion(const char* found, const char16_t* foundW, bool showbox)
     } else {
         std::printf("(assigned ext. is not VMD) \n");
         std::printf("The extension of the assigned file is not VMD. \n");
-        std::printf("  ext: %s \n", ext.data());
+        userprintf("  ext: %s \n", ext.data());
         std::printf("Do you like to continue? (OK/Cancel) \n");
     }
 
@@ -242,14 +242,14 @@ void vmdunreadablereport(const std::string& filename)
     std::string text;
     if (jp) {
         std::fputs("VMD ファイルが開けませんでした: \n"_sj, stdout);
-        std::printf("  %s \n", name);
+        userprintf("  %s \n", name);
         std::fputs("ファイルが存在している場合、OS の自動文字変換による文字化けの可能性があります. \n"_sj, stdout);
         std::fputs("「?」が含まれる場合は、「?」となる文字を削除するか、 \n"_sj, stdout);
         std::fputs("ファイル名／フォルダ名の文字を A-Z 英文字のみに改名してみてください. \n"_sj, stdout);
         text = "VMD ファイルが開けませんでした: \r\n"_sj;
     } else {
         std::printf("Could not open VMD file: \n");
-        std::printf("  %s \n", name);
+        userprintf("  %s \n", name);
         std::printf("If the file actually exists, the error may be due to character code \n");
         std::printf("conversion in the OS. \n");
         std::printf("If you find '?' in the above file name, delete the letter(s) \n");

@@ -35,6 +35,18 @@ int setupbyteprintf(std::uint8_t utf8, const char* format, ...) __attribute__((f
 // 1 when text is well-formed UTF-8 (no overlong form, surrogate or code point beyond
 // U+10FFFF), else 0.
 int isutf8text(const char* text);
+// printf for a line that carries text the user gave (a path, a name on the command
+// line), UTF-8 when the formatted line is well-formed UTF-8 and else taken as
+// Shift-JIS. Under a Shift-JIS console (or before the code page is set) the bytes as
+// formatted; under any other console the line in UTF-8 as setupprintf writes text of
+// that encoding. Returns the bytes written, or -1.
+int userprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The bytes of the character at s that a console line shows as one: 0 at the NUL; under
+// a Shift-JIS console (or before the code page is set) 1, every byte by itself; under any
+// other console a well-formed UTF-8 sequence of text that is UTF-8 (utf8 nonzero), a
+// Shift-JIS pair whose trail byte is above 0x7F of text that is not, else 1. A byte
+// below 0x80 is never part of a longer character.
+int consolecharlen(const char* s, std::uint8_t utf8);
 
 // One rule of the bone-name translation: a Shift-JIS word and its English word.
 struct boneword {

@@ -6,6 +6,7 @@
 
 #include "options/options.h"
 #include "options/optparse.h"
+#include "tests/options/kwtest.h"
 
 namespace {
 
@@ -73,4 +74,46 @@ TEST(OptionTables, NoPathDefinedTwice)
             EXPECT_TRUE(seen.insert(path).second) << node.path;
         }
     }
+}
+
+// Text of the command line in the console's codeset: a Shift-JIS console (and one whose
+// code page is not set yet) gets the bytes as typed and an option-error line a byte;
+// any other console UTF-8, whether the text was typed in UTF-8 or Shift-JIS, with an
+// option-error line a character (its first byte in hex) and '?' for a byte that is no
+// character. Either way the same options take effect.
+TEST(setoption, CommandLineTextReachesTheConsoleInItsCodeset)
+{
+    const std::string a = "\x82\xA0";  // あ in Shift-JIS
+    const struct {
+        std::uint8_t apply;  // 255 the apply pass, 0 the skip pass
+        std::string text;
+        std::string bytes;  // printed on a Shift-JIS console
+        std::string utf8;   // printed on any other
+    } rows[] = {
+        {255, "-あ", "\nOption error: <\xE3> FFFFFFE3\nOption error: <\x81> FFFFFF81\nOption error: <\x82> FFFFFF82",
+         "\nOption error: <あ> FFFFFFE3"},
+        {255, "-" + a + "-EA2", "\nOption error: <\x82> FFFFFF82\nOption error: <\xA0> FFFFFFA0ErrorAdmittance = 2 \n",
+         "\nOption error: <あ> FFFFFF82ErrorAdmittance = 2 \n"},
+        {255, "-\xB1\x95\\", "\nOption error: <\xB1> FFFFFFB1\nOption error: <\x95> FFFFFF95\nOption error: <\\> 5C",
+         "\nOption error: <ｱ> FFFFFFB1\nOption error: <?> FFFFFF95\nOption error: <\\> 5C"},
+        {255, "-\xFF", "\nOption error: <\xFF> FFFFFFFF", "\nOption error: <?> FFFFFFFF"},
+        {255, "-LBあ", "-LB\xE3: syntax error. \n\nOption error: <\xE3> FFFFFFE3\nOption error: <\x81> FFFFFF81"
+                       "\nOption error: <\x82> FFFFFF82",
+         "-LB?: syntax error. \n\nOption error: <あ> FFFFFFE3"},
+        {255, "-nameLAKE=" + a, "nameLAKE=\"" + a + "\" \n", "nameLAKE=\"あ\" \n"},
+        {255, "-nameLAKJ=\xFF", "nameLAKJ=\"\xFF\" \n", "nameLAKJ=\"?\" \n"},
+        {255, "-nameLAK=あい", "nameLAK=\"あい\" \n", "nameLAK=\"あい\" \n"},
+        {0, "-FNFIX=\xFF", " FixedOutputFileName = \"\xFF.vmd\" \n", " FixedOutputFileName = \"?.vmd\" \n"},
+        {0, "-FNFIX=x" + a, " FixedOutputFileName = \"x" + a + ".vmd\" \n", " FixedOutputFileName = \"xあ.vmd\" \n"},
+    };
+    for (const auto& row : rows) {
+        for (int codepage : {0, 932, 437, 65001}) {
+            SCOPED_TRACE(row.text + " under " + std::to_string(codepage));
+            kwtest::resetsettings();
+            consoleoutcp = codepage;
+            EXPECT_EQ(parse(row.text, row.apply), codepage == 0 || codepage == 932 ? row.bytes : row.utf8);
+        }
+    }
+    consoleoutcp = 0;
+    kwtest::resetsettings();
 }

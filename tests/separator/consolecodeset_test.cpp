@@ -4,6 +4,7 @@
 // decide the codeset; no installed locale is needed.
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@ namespace {
 const std::string dance = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
 const std::string toggle = std::string(TESTDATA) + "/babylon-mmd-tests/physics_toggle_test_yyb10th.vmd";
 const std::string conditions = std::string(TESTDATA) + "/macro/conditions.ini";
+const std::string cameraref = std::string(TESTDATA) + "/wavefile/wavefile_camera.vmd";
 
 const char* const locales[] = {"C", "C.UTF-8", "ja_JP.UTF-8", "ja_JP.SJIS"};
 
@@ -219,6 +221,94 @@ TEST(ConsoleCodeset, CutNameEndsInQuestionMarkOnAUtf8Console)
         opts.locale = row.locale;
         const progrun r = s.run({"-D3", "-ND", "in/cut.vmd"}, opts);
         EXPECT_NE(r.out.find(row.line), std::string::npos) << row.locale << "\n" << r.out;
+    }
+}
+
+// Text of the command line in the console's codeset, in all five programs: stray
+// characters of options (an option-error line a character, Shift-JIS read as such, a
+// byte of neither as '?'), names and the fixed output name, and paths with bytes that
+// are not UTF-8 in the lines that read and write them. Every line is UTF-8 under the
+// other locales; under ja_JP.SJIS the bytes are as typed, an option-error line a byte.
+TEST(ConsoleCodeset, CommandLineTextReachesTheConsoleInItsCodeset)
+{
+    const std::string a = "\x82\xa0";                             // あ in Shift-JIS
+    const std::string folder = "d\xff", input = folder + "/x" + a;  // neither UTF-8 nor Shift-JIS, and Shift-JIS
+    const std::vector<std::string> options = {"-ND", "-あ", "-Aあ", "-" + a, "-\xff", "-nameLAKE=" + a,
+                                              "-nameLAK=\xff", "-FNFIX=\xff", "in/dance.vmd"};
+    const std::vector<std::string> optionlines = {"Option error: <あ> FFFFFFE3", "Option error: <あ> FFFFFF82",
+                                                  "Option error: <?> FFFFFFFF", "nameLAKE=\"あ\" \n",
+                                                  "nameLAK=\"?\" \n", " FixedOutputFileName = \"?.vmd\" \n"};
+    const std::vector<std::string> optionbytes = {
+        "Option error: <\xE3> FFFFFFE3\nOption error: <\x81> FFFFFF81\nOption error: <\x82> FFFFFF82",
+        "Option error: <\x82> FFFFFF82\nOption error: <\xA0> FFFFFFA0\nOption error: <\xFF> FFFFFFFF",
+        "nameLAKE=\"" + a + "\" \n", "nameLAK=\"\xFF\" \n", " FixedOutputFileName = \"\xFF.vmd\" \n"};
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::vector<std::string> utf8;   // found on a UTF-8 console
+        std::vector<std::string> bytes;  // found on a Shift-JIS console
+        int errors[2];                   // option-error lines on a UTF-8 console, on a Shift-JIS one
+    } rows[] = {
+        {"tarnwick", options, optionlines, optionbytes, {8, 18}},
+        {"brellow", options, optionlines, optionbytes, {8, 18}},
+        {"quistel", options, optionlines, optionbytes, {8, 18}},
+        {"dravensil", options, optionlines, optionbytes, {8, 18}},
+        {"mornaveth", {"-ND", "-あ", "-" + a, "-\xff", "m/model.pmx"},
+         {"Option error: <あ> FFFFFFE3", "Option error: <あ> FFFFFF82", "Option error: <?> FFFFFFFF"},
+         {"Option error: <\xE3> FFFFFFE3\nOption error: <\x81> FFFFFF81\nOption error: <\x82> FFFFFF82\n"
+          "Option error: <\x82> FFFFFF82\nOption error: <\xA0> FFFFFFA0\nOption error: <\xFF> FFFFFFFF"},
+         {6, 12}},
+        {"tarnwick", {input + ".vmd"},
+         {"Reading from: d?/xあ.vmd \n", "Writing to  : d?/xあ-cnv", "=> d?/xあ-cnv"},
+         {"Reading from: " + input + ".vmd \n", "Writing to  : " + input + "-cnv", "=> " + input + "-cnv"},
+         {0, 0}},
+        {"brellow", {"-ND", input + ".vmd"},
+         {"Reading from: d?/xあ.vmd \n", "Writing to  : d?/xあ-mix", "=> d?/xあ-mix"},
+         {"Reading from: " + input + ".vmd \n", "Writing to  : " + input + "-mix"},
+         {0, 0}},
+        {"quistel", {"-ND", input + ".vmd"}, {"Reading from: d?/xあ.vmd \n"}, {"Reading from: " + input + ".vmd \n"}, {0, 0}},
+        {"dravensil", {"-ND", input + ".vmd", "in/cam.vmd"},
+         {"Reading from: d?/xあ.vmd \n", "Writing to  : d?/xあ-mix"},
+         {"Reading from: " + input + ".vmd \n", "Writing to  : " + input + "-mix"},
+         {0, 0}},
+        {"mornaveth", {"-ND", input + ".pmx"}, {"Reading from: d?/xあ.pmx \n"}, {"Reading from: " + input + ".pmx \n"},
+         {0, 0}},
+    };
+    for (const auto& row : rows) {
+        progscratch s(row.program);
+        s.copyin(dance, "in/dance.vmd");
+        s.copyin(cameraref, "in/cam.vmd");
+        s.write("m/model.pmx", namedmodel());
+        s.copyin(dance, input + ".vmd");
+        s.write(input + ".pmx", namedmodel());
+        // The runs under the four locales at once, each numbering its output in turn.
+        std::array<progrun, std::size(locales)> runs;
+        std::vector<std::thread> threads;
+        for (std::size_t k = 0; k < runs.size(); k++)
+            threads.emplace_back([&, k] {
+                progopts opts;
+                opts.locale = locales[k];
+                runs[k] = s.run(row.args, opts);
+            });
+        for (std::thread& t : threads) t.join();
+        for (std::size_t k = 0; k < runs.size(); k++) {
+            const char* locale = locales[k];
+            const progrun& r = runs[k];
+            std::string what = row.program;
+            for (const std::string& arg : row.args) what += " " + arg;
+            SCOPED_TRACE(what + " under " + locale);
+            EXPECT_GE(r.status, 0);
+            const bool sjis = std::string(locale) == "ja_JP.SJIS";
+            if (!sjis) {
+                EXPECT_EQ(firstbadline(r.out, false), "") << "standard output";
+                EXPECT_EQ(firstbadline(r.err, false), "") << "standard error";
+            }
+            for (const std::string& text : sjis ? row.bytes : row.utf8)
+                EXPECT_NE(r.out.find(text), std::string::npos) << text << "\n" << r.out.substr(0, 4000);
+            int errors = 0;
+            for (std::size_t at = 0; (at = r.out.find("Option error: <", at)) != std::string::npos; at++) errors++;
+            EXPECT_EQ(errors, row.errors[sjis ? 1 : 0]);
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 // Whole runs of the programs against what they must never do to the files around
 // them: an output that would replace an input of the run (also one given in quotes, or
 // found only when the output is complete), two runs ending in one file, a write
-// stopped by a file-size limit, and a command line longer than the tables.
+// stopped by a file-size limit or by a signal, and a command line longer than the tables.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include "support/support.h"
@@ -212,6 +215,65 @@ TEST(OutputSafety, FileSizeLimitGivesTheWriteErrorAndLeavesNoTemporaryFile)
         o.filesizelimit = 16;  // less than any output (the captured console text is cut there too)
         progrun r = s.run(row.args, o);
         EXPECT_EQ(r.status, 4) << r.out;
+        EXPECT_TRUE(snapshot(s.dir()) == before) << "a file was left or changed";
+    }
+}
+
+// Ctrl-C, SIGTERM or SIGHUP while the output is written: the run ends by the signal
+// (a shell shows 128 + its number), and the folder is as before, the input whole and no
+// temporary file left. The program's standard output is a pipe of one page that the
+// test stops reading at "Writing to", so the program, which prints some 70 KB while it
+// writes at -D2, waits on the full pipe with its temporary file open until the signal.
+TEST(OutputSafety, AnInterruptedWriteLeavesNoTemporaryFile)
+{
+    const std::string dance = std::string(TESTDATA) + "/wavefile/wavefile_v2.vmd";
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        int sig;
+    } rows[] = {
+        {"tarnwick", {"-ND", "-D2", "in/dance.vmd"}, SIGINT},
+        {"brellow", {"-ND", "-D2", "in/dance.vmd"}, SIGTERM},
+        {"dravensil", {"-ND", "-D2", "in/dance.vmd", "in/cam.vmd"}, SIGHUP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        progscratch s(row.program);
+        s.copyin(dance, "in/dance.vmd");
+        s.copyin(cameraref, "in/cam.vmd");
+        const auto before = snapshot(s.dir());
+        const int watch = inotify_init1(IN_CLOEXEC);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(inotify_add_watch(watch, s.path("in").c_str(), IN_CREATE), 0);
+
+        progscratch::started run = s.start(row.args);
+        ASSERT_GT(run.pid, 0);
+        EXPECT_GE(fcntl(run.out, F_SETPIPE_SZ, 4096), 0);
+        std::string seen;
+        char buf[4096];
+        for (ssize_t n; seen.find("\nWriting to  : ") == std::string::npos && (n = read(run.out, buf, sizeof buf)) > 0;)
+            seen.append(buf, static_cast<std::size_t>(n));
+        EXPECT_NE(seen.find("\nWriting to  : "), std::string::npos) << seen.substr(0, 2000);
+
+        // The temporary file's creation; the timeout only keeps a broken run from hanging.
+        std::string temp;
+        while (temp.empty()) {
+            pollfd p{watch, POLLIN, 0};
+            if (poll(&p, 1, 60000) != 1) break;
+            alignas(inotify_event) char events[4096];
+            const ssize_t n = read(watch, events, sizeof events);
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(events + at);
+                if (e->len > 0 && std::string(e->name).rfind(".~wr", 0) == 0) temp = e->name;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+            }
+        }
+        close(watch);
+        EXPECT_NE(temp, "") << "no temporary file was made";
+        EXPECT_EQ(access(s.path("in/" + temp).c_str(), F_OK), 0) << "the run did not wait with its output open";
+
+        kill(run.pid, row.sig);
+        EXPECT_EQ(progscratch::finish(run), 128 + row.sig);
         EXPECT_TRUE(snapshot(s.dir()) == before) << "a file was left or changed";
     }
 }

@@ -14,7 +14,8 @@
 // LC_ALL always set (progopts::locale, "C" unless given); progopts::env adds or
 // replaces variables. The program starts in the scratch folder (or progopts::cwd
 // within it) as argv[0] "./<program>" unless progopts::argv0 says otherwise; it is
-// always the copy that runs. A run is killed after progopts::timeout seconds.
+// always the copy that runs. A run is killed after progopts::timeout seconds. start()
+// and finish() give a run whose standard output the test reads as it comes.
 #pragma once
 
 #include <atomic>
@@ -97,6 +98,51 @@ public:
         // Each run captures into files of its own, so that runs may overlap (from threads).
         const std::string serial = std::to_string(runs++);
         std::string outpath = capture + "/out" + serial, errpath = capture + "/err" + serial;
+        const pid_t pid = spawn(args, opts, outpath, errpath, -1);
+        if (pid <= 0) return r;
+        r.status = reap(pid, false);
+        r.out = readfile(outpath);
+        r.err = readfile(errpath);
+        return r;
+    }
+
+    // A run whose standard output is a pipe for the test to read (standard error is
+    // captured and dropped): the program's process and the pipe's read end, which the
+    // caller closes once the run has ended (finish). pid -1 when it did not start.
+    struct started {
+        pid_t pid = -1;
+        int out = -1;
+    };
+    started start(const std::vector<std::string>& args, const progopts& opts = {}) const
+    {
+        started c;
+        int ends[2];
+        if (pipe2(ends, O_CLOEXEC) != 0) {
+            ADD_FAILURE() << "pipe failed";
+            return c;
+        }
+        const std::string errpath = capture + "/err" + std::to_string(runs++);
+        c.pid = spawn(args, opts, "", errpath, ends[1]);
+        close(ends[1]);
+        c.out = ends[0];
+        return c;
+    }
+    // Waits for a started run to end and closes its pipe: its status as a shell shows
+    // it, the exit code or 128 + the signal that ended it; -1 when it never started.
+    static int finish(started& c)
+    {
+        const int status = c.pid > 0 ? reap(c.pid, true) : -1;
+        if (c.out >= 0) close(c.out);
+        c = started{};
+        return status;
+    }
+
+private:
+    // Starts the program with standard output to outpath, or to the descriptor outfd
+    // when it is not -1, and standard error to errpath. The process id, or -1.
+    pid_t spawn(const std::vector<std::string>& args, const progopts& opts, const std::string& outpath,
+                const std::string& errpath, int outfd) const
+    {
         std::string exe = path(name);
         std::string workdir = opts.cwd.empty() ? folder : path(opts.cwd);
 
@@ -128,11 +174,20 @@ public:
         if (pid == 0) {
             // Only async-signal-safe calls between fork and exec.
             int in = open("/dev/null", O_RDONLY);
-            int out = open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int out = outfd >= 0 ? outfd : open(outpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             int err = open(errpath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
                 chdir(workdir.c_str()) != 0)
                 _exit(127);
+            // The signals that end a run act as by default, whatever the test was started
+            // with (a background job of a script ignores SIGINT, and that survives exec).
+            sigset_t held;
+            sigemptyset(&held);
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+                signal(sig, SIG_DFL);
+                sigaddset(&held, sig);
+            }
+            sigprocmask(SIG_UNBLOCK, &held, nullptr);
             alarm(opts.timeout);  // survives exec: a hanging run ends by SIGALRM
             if (opts.filesizelimit >= 0) {
                 const rlimit limit{static_cast<rlim_t>(opts.filesizelimit), static_cast<rlim_t>(opts.filesizelimit)};
@@ -142,17 +197,20 @@ public:
             _exit(127);
         }
         EXPECT_GT(pid, 0) << "fork failed";
-        if (pid <= 0) return r;
+        return pid > 0 ? pid : -1;
+    }
+
+    // The exit status of a run once it has ended; for one ended by a signal 128 + the
+    // signal with signalstatus, else -1.
+    static int reap(pid_t pid, bool signalstatus)
+    {
         int ws = 0;
         while (waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
         }
-        r.status = WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
-        r.out = readfile(outpath);
-        r.err = readfile(errpath);
-        return r;
+        if (WIFSIGNALED(ws)) return signalstatus ? 128 + WTERMSIG(ws) : -1;
+        return WIFEXITED(ws) ? WEXITSTATUS(ws) : -1;
     }
 
-private:
     void makeparent(const std::string& relative) const
     {
         std::filesystem::path p = std::filesystem::path(path(relative)).parent_path();

@@ -255,3 +255,68 @@ TEST(IsUtf8Text, TakesOnlyWellFormedUtf8)
     };
     for (const auto& r : rows) EXPECT_EQ(isutf8text(r.text.c_str()), r.result) << r.text;
 }
+
+// A line with text the user gave (a path, an option's value): the bytes under a
+// Shift-JIS console and before the code page is set; elsewhere UTF-8 text as it is and
+// anything else read as Shift-JIS, a byte that is no character there as '?'.
+TEST(UserPrintf, WritesTheConsolesCodesetForEitherEncoding)
+{
+    const struct {
+        const char* what;
+        std::string text;   // formatted into "[%s]"
+        std::string shown;  // what a UTF-8 (or any other non-Shift-JIS) console gets
+    } rows[] = {
+        {"ASCII path", "in/take.vmd", "[in/take.vmd]"},
+        {"UTF-8 path", "踊り/左腕.vmd", "[踊り/左腕.vmd]"},
+        {"Shift-JIS path", "踊り/左腕.vmd"_sj, "[踊り/左腕.vmd]"},
+        {"half-width katakana", "\xBD\xB6\xB0\xC4", "[ｽｶｰﾄ]"},
+        {"bytes of neither", "d\xFF/x\x80.vmd", "[d?/x?.vmd]"},
+    };
+    for (const auto& r : rows) {
+        for (int codepage : {0, 932, 437, 65001}) {
+            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
+            consoleoutcp = codepage;
+            testing::internal::CaptureStdout();
+            const int n = userprintf("[%s]", r.text.c_str());
+            const std::string out = testing::internal::GetCapturedStdout();
+            const std::string want = codepage == 0 || codepage == 932 ? "[" + r.text + "]" : r.shown;
+            EXPECT_EQ(out, want);
+            EXPECT_EQ(n, static_cast<int>(want.size()));
+        }
+    }
+    consoleoutcp = 0;
+}
+
+// The bytes a console line takes as one character: one byte at a time under a
+// Shift-JIS console (and before the code page is set), else a whole UTF-8 sequence or
+// Shift-JIS pair, and never an ASCII byte as part of one.
+TEST(ConsoleCharLen, TakesWholeCharactersOffAShiftJisConsole)
+{
+    const struct {
+        std::string text;
+        std::uint8_t utf8;  // the text's encoding
+        int len;            // on a console that is not Shift-JIS
+    } rows[] = {
+        {"", 0xFF, 0},
+        {"A5", 0xFF, 1},
+        {"あい", 0xFF, 3},
+        {"\xF0\x9F\x98\x80", 0xFF, 4},
+        {"\xE3\x81", 0xFF, 1},              // cut at the end of the text
+        {"\xC0\xAF", 0xFF, 1},              // overlong form
+        {"\xED\xA0\x80", 0xFF, 1},          // surrogate
+        {"あ"_sj, 0, 2},
+        {"\xB1\xB2", 0, 1},                 // half-width katakana
+        {"\x95\x5C", 0, 1},                 // a trail byte below 0x80 stays a character of its own
+        {"\x82", 0, 1},                     // lone lead byte
+        {"\xFF\x82\xA0", 0, 1},
+    };
+    for (const auto& r : rows) {
+        for (int codepage : {0, 932, 437, 65001}) {
+            SCOPED_TRACE(r.text + " under " + std::to_string(codepage));
+            consoleoutcp = codepage;
+            const int want = r.text.empty() ? 0 : codepage == 0 || codepage == 932 ? 1 : r.len;
+            EXPECT_EQ(consolecharlen(r.text.c_str(), r.utf8), want);
+        }
+    }
+    consoleoutcp = 0;
+}
