@@ -118,6 +118,21 @@ inline std::string testbinfolder()
     return s.substr(0, s.rfind('/') + 1);
 }
 
+// In a child about to run a program: the signals that end a run (SIGINT, SIGTERM,
+// SIGHUP) act as by default, whatever the test was started with (a background job of
+// a script ignores SIGINT, and that survives exec) and unblocked. Async-signal-safe
+// calls only, for use between fork and exec.
+inline void defaultendsignals()
+{
+    sigset_t held;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        signal(sig, SIG_DFL);
+        sigaddset(&held, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &held, nullptr);
+}
+
 // Runs a shell command and returns what it wrote on standard output.
 inline std::string runcapture(const std::string& cmd)
 {

@@ -47,13 +47,7 @@ int shellstatus(Body body)
     std::fflush(stderr);
     const pid_t pid = fork();
     if (pid == 0) {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-            signal(sig, SIG_DFL);
-            sigaddset(&held, sig);
-        }
-        sigprocmask(SIG_UNBLOCK, &held, nullptr);
+        defaultendsignals();
         _exit(body());
     }
     EXPECT_GT(pid, 0) << "fork failed";

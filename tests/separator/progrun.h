@@ -179,15 +179,7 @@ private:
             if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
                 chdir(workdir.c_str()) != 0)
                 _exit(127);
-            // The signals that end a run act as by default, whatever the test was started
-            // with (a background job of a script ignores SIGINT, and that survives exec).
-            sigset_t held;
-            sigemptyset(&held);
-            for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-                signal(sig, SIG_DFL);
-                sigaddset(&held, sig);
-            }
-            sigprocmask(SIG_UNBLOCK, &held, nullptr);
+            defaultendsignals();
             alarm(opts.timeout);  // survives exec: a hanging run ends by SIGALRM
             if (opts.filesizelimit >= 0) {
                 const rlimit limit{static_cast<rlim_t>(opts.filesizelimit), static_cast<rlim_t>(opts.filesizelimit)};
