@@ -84,7 +84,8 @@ run() {
   # must still match.
   for side in a b; do
     grep -a -v -e '^  block memory over capacity\. ' -e '^Err: vmdforcemixinsertkeyframe() (-5) ' \
-      -e '^errframe=.* errang=' -e '^ Attn: mixing left errors above the accuracy ' "$work/$side/out.txt" \
+      -e '^errframe=.* errang=' -e '^ Attn: mixing left errors above the accuracy ' \
+      -e '^ Attn: mixing may have left errors above the accuracy ' "$work/$side/out.txt" \
       >"$work/$side/outf.txt" || true
   done
   if ! cmp -s "$work/a/rc.txt" "$work/b/rc.txt" || ! cmp -s "$work/a/outf.txt" "$work/b/outf.txt" ||

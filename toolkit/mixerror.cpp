@@ -341,27 +341,30 @@ void mixerrorleftreport()
 {
     const mixleftrecord& r = mixerrorleft;
     if (r.why == 0) return;
-    std::string line = " Attn: mixing left errors above the accuracy in";
+    // An error seen above the accuracy is named with where it lies; spans only measured
+    // at a stride may hold one unseen.
+    const bool seen = r.largest >= 0.0f;
+    std::string line = seen ? " Attn: mixing left errors above the accuracy in" :
+                              " Attn: mixing may have left errors above the accuracy in";
     for (int b = 0; b < r.bones; b++) line += " [" + std::string(r.bone[static_cast<std::size_t>(b)].data()) + "]";
     if (r.more) line += " ...";
-    line += ":";
-    if (r.largest >= 0.0f) {
+    if (seen) {
+        line += ":";
         char text[96 + namebytes];
         std::snprintf(text, sizeof text, " the largest found %g at frame %ld of [%s]", static_cast<double>(r.largest),
                       static_cast<long>(r.frame), r.largestbone.data());
         line += text;
     }
-    const char* why[] = {"below what float rotations tell apart", "a full track", "measured coarsely",
-                         "as many keys as a coarse mix may put in"};
-    const char* sep = r.largest >= 0.0f ? " (" : " ";
-    for (int k = 0; k < 4; k++) {
+    constexpr std::array<const char*, 4> why{"below what float rotations tell apart", "a full track",
+                                             "measured coarsely", "as many keys as a coarse mix may put in"};
+    const char* sep = " (";
+    for (std::size_t k = 0; k < why.size(); k++) {
         if ((r.why & (1u << k)) == 0) continue;
         line += sep;
         line += why[k];
         sep = ", ";
     }
-    if (r.largest >= 0.0f) line += ")";
-    line += ". \n";
+    line += "). \n";
     sjisprintf("%s", line.c_str());
     mixerrorleftclear();
 }

@@ -582,6 +582,17 @@ TEST_F(MixError, SwingingCompositeOverALongSpanEndsMeasuredCoarsely)
         captured();
         EXPECT_GT(count, 100) << "keys where the coarse measure finds the error";
         EXPECT_NE(mixerrorleft.why & 4, 0) << "measured coarsely";
+        // At accuracy 0 the keys a coarse mix may put in run out, with an error seen
+        // left; at 1.5 the coarse measure finds every span within it, which it cannot
+        // vouch for between its offsets.
+        capture();
+        mixerrorleftreport();
+        const std::string line = captured();
+        const std::string head = threshold == 0.0f
+                                     ? " Attn: mixing left errors above the accuracy in [arm]: the largest found "
+                                     : " Attn: mixing may have left errors above the accuracy in [arm] (measured "
+                                       "coarsely). \n";
+        EXPECT_EQ(line.substr(0, head.size()), head) << line;
         const std::vector<int> frames = framesof(mixtrack(tkM));
         EXPECT_EQ(framesof(mixtrack(tkA)), frames);
         EXPECT_EQ(framesof(mixtrack(tkB)), frames);
