@@ -79,14 +79,13 @@ run() {
   made=$(cd "$work/b/run" && find . -type f \( -name '*.vmd' -o -name vmdsetup.ini \) | sort |
     comm -13 <(cd "$work/in" && find . -type f | sort) - | wc -l)
   if [ "$made" -gt 0 ]; then wrote=$((wrote + 1)); fi
-  # The lines of a mix that runs out of room in a track (three a span before the one
-  # notice of what mixing left) are left out on both sides: the motions written
-  # must still match.
+  # The lines of a mix that runs out of room in a track (three a span before, the one
+  # notice of what mixing left now, when a full track is all it tells) are left out on
+  # both sides: the motions written must still match.
   for side in a b; do
     grep -a -v -e '^  block memory over capacity\. ' -e '^Err: vmdforcemixinsertkeyframe() (-5) ' \
-      -e '^errframe=.* errang=' -e '^ Attn: mixing left errors above the accuracy ' \
-      -e '^ Attn: mixing may have left errors above the accuracy ' "$work/$side/out.txt" \
-      >"$work/$side/outf.txt" || true
+      -e '^errframe=.* errang=' -e '^ Attn: mixing left errors above the accuracy .*(a full track)\. $' \
+      "$work/$side/out.txt" >"$work/$side/outf.txt" || true
   done
   if ! cmp -s "$work/a/rc.txt" "$work/b/rc.txt" || ! cmp -s "$work/a/outf.txt" "$work/b/outf.txt" ||
     ! cmp -s "$work/a/err.txt" "$work/b/err.txt" || ! diff -r -q "$work/a/run" "$work/b/run" >/dev/null; then
