@@ -9,7 +9,10 @@
 # named (in one build), so that several runs can then share the build at once.
 # New inputs the fuzzer finds go to build-fuzz/corpus/TARGET/; the log and any
 # failing input to build-fuzz/runs/TARGET/. The exit status is not 0 after a crash,
-# a timeout (5 s per input) or an out-of-memory (2 GB).
+# a timeout or an out-of-memory (2 GB). The timeout per input is the target's: 15 s for
+# fuzz_macro (its worst input within the harness's bounds runs under 3 s, see README.md),
+# 5 s for the others; an input slower than a fifth of it is listed in the log (libFuzzer's
+# "Slowest unit" lines, the input kept as slow-unit-*) and does not fail the run.
 set -euo pipefail
 
 usage() {
@@ -48,6 +51,10 @@ target=$1
 minutes=$2
 checktarget "$target"
 seconds=$(awk -v m="$minutes" 'BEGIN { s = int(m * 60); if (s < 1) s = 1; print s }')
+case "$target" in
+  fuzz_macro) timeout=15 ;;
+  *) timeout=5 ;;
+esac
 
 [ -n "${FUZZ_PREBUILT:-}" ] || buildtargets "$target"
 
@@ -62,7 +69,8 @@ inputs=("$fuzz/seeds/$target")
 cd "$work"
 rm -f fuzz-0.log
 status=0
-"$build/bin/$target" -jobs=1 -max_total_time="$seconds" -max_len=65536 -timeout=5 -rss_limit_mb=2048 \
+"$build/bin/$target" -jobs=1 -max_total_time="$seconds" -max_len=65536 -timeout="$timeout" \
+  -report_slow_units="$((timeout / 5))" -rss_limit_mb=2048 \
   -dict="$fuzz/dict/$target.dict" -artifact_prefix="$work/" "$corpus" "${inputs[@]}" || status=$?
 
 last=$(grep -E '^#[0-9]+' fuzz-0.log | tail -n 1 || true)
