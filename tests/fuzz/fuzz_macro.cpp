@@ -70,14 +70,14 @@ constexpr std::int32_t macroroom = 1024;
 // the keys after it in the work tracks, at most its keys, which AddressSanitizer's
 // byte-wise memmove makes cost as much as measuring a frame for every 128 of them.
 // So a mixing of k keys over a span of f frames is charged f * (1 + k / 128) + k,
-// and an input's mixings together may be charged mixbudget. The mixer's own bounds on
-// one call allow some twenty million measures, tens of seconds under the
+// and an input's mixings together may be charged mixbudget. The mixer's own bounds
+// on one call allow some twenty million measures, tens of seconds under the
 // sanitizers, and a script of a few hundred bytes can spread its keys over most of
-// the 999,999 frames its commands reach and mix them again on every line. Within the budget one mixing
-// of a few keys still spans 32,000 frames and puts in some 19,000 keys at accuracy 0
-// (a slowed real motion's case), far past the motion's room, and the mixer's coarse
-// measure and its cap on keys put in after it are reached; its bounds past that are
-// its unit tests' (tests/toolkit/mixerror_test.cpp).
+// the 999,999 frames its commands reach and mix them again on every line. Within
+// the budget one mixing of a few keys still spans 32,000 frames and puts in some
+// 19,000 keys at accuracy 0 (a slowed real motion's case), far past the motion's
+// room, and the mixer's coarse measure and its cap on the keys put in after it are
+// reached; its bounds past that are its unit tests' (tests/toolkit/mixerror_test.cpp).
 constexpr std::int64_t mixbudget = 32768;
 std::int64_t mixspent = 0;
 
