@@ -5,6 +5,9 @@
 // must give 0 and leave the stores sound: counts below their capacities, every key
 // name with its NUL at byte 15, show/IK entry counts in 0..127, the output model name
 // ended within 21 bytes; the motion written must read back with the same counts.
+// The bone mixings of one input may cost at most mixbudget (mixcharge): a mixing past
+// it is refused, as a failed mix is.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -15,6 +18,7 @@
 #include "options/testreset.h"
 #include "support/support.h"
 #include "tests/motion/vmdbuilder.h"
+#include "toolkit/toolkit.h"
 
 namespace {
 
@@ -60,6 +64,37 @@ const std::string& motionpath()
 // small limit keeps the commands' "over the limit" paths within reach.
 constexpr std::int32_t macroroom = 1024;
 
+// What the bone mixings of one input may cost, in frames measured: a mixing measures
+// the composite at every frame of its span (from its first key to its last), again
+// where it cuts a span, and may put a key in at every frame; each key put in moves
+// the keys after it in the work tracks, at most its keys, which AddressSanitizer's
+// byte-wise memmove makes cost as much as measuring a frame for every 128 of them.
+// So a mixing of k keys over a span of f frames is charged f * (1 + k / 128) + k,
+// and an input's mixings together may be charged mixbudget. The mixer's own bounds
+// on one call allow some twenty million measures, tens of seconds under the
+// sanitizers, and a script of a few hundred bytes can spread its keys over most of
+// the 999,999 frames its commands reach and mix them again on every line. Within
+// the budget one mixing of a few keys still spans 32,000 frames and puts in some
+// 19,000 keys at accuracy 0 (a slowed real motion's case), far past the motion's
+// room, and the mixer's coarse measure and its cap on the keys put in after it are
+// reached; its bounds past that are its unit tests' (tests/toolkit/mixerror_test.cpp).
+constexpr std::int64_t mixbudget = 32768;
+std::int64_t mixspent = 0;
+
+// The charge of a mixing of count keys (see above).
+std::int64_t mixcharge(const bonekey* keys, std::int32_t count)
+{
+    if (count <= 0) return 0;
+    std::int32_t first = keys[0].frame;
+    std::int32_t last = keys[0].frame;
+    for (std::int32_t i = 1; i < count; i++) {
+        first = std::min(first, keys[i].frame);
+        last = std::max(last, keys[i].frame);
+    }
+    const std::int64_t span = static_cast<std::int64_t>(last) - first;
+    return span + span * count / 128 + count;
+}
+
 struct storecounts {
     std::int32_t bones, morphs, cameras, lights, shadows, showiks;
     bool operator==(const storecounts&) const = default;
@@ -87,6 +122,26 @@ void checkstores()
 
 }  // namespace
 
+// The harness's bound on the macro's bone mixing (b"DEST" = b"A" + b"B"): the link of
+// this target routes every call of vmdmixkeyframes here (--wrap, CMakeLists.txt).
+// Within the input's budget the mixer runs as it is; past it nothing is mixed and the
+// result is -1, as for operands of unequal counts, so the script refuses the line.
+int realmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                     std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold)
+    __asm__("__real__Z15vmdmixkeyframesP7bonekeyPiPhS0_S1_S2_S0_S1_S2_f");
+int boundedmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold)
+    __asm__("__wrap__Z15vmdmixkeyframesP7bonekeyPiPhS0_S1_S2_S0_S1_S2_f");
+
+int boundedmixkeyframes(bonekey* M, std::int32_t* countM, std::uint8_t* flagsM, bonekey* A, std::int32_t* countA,
+                        std::uint8_t* flagsA, bonekey* B, std::int32_t* countB, std::uint8_t* flagsB, float threshold)
+{
+    const std::int64_t charge = std::max(mixcharge(A, *countA), mixcharge(B, *countB));
+    if (mixspent + charge > mixbudget) return -1;
+    mixspent += charge;
+    return realmixkeyframes(M, countM, flagsM, A, countA, flagsA, B, countB, flagsB, threshold);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzzquiet();
@@ -96,6 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzwritefile(script, data, size);
 
     opttestreset();
+    mixspent = 0;
     // The small sizing, with room for the keys a script's copies and insertions add:
     // a block memory at the programs' sizing (some 70 MB, loaded twice per input) cost
     // AddressSanitizer most of each input's time in poisoning its shadow.
