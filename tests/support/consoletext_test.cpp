@@ -50,6 +50,25 @@ struct ConsoleFlags {
     }
 };
 
+// Prints one line under each console code page (0: not yet set) and checks what stdout
+// got and the count returned: asis under a Shift-JIS console and before the code page
+// is set, shown under any other.
+template <typename Print>
+void expectundereachcodepage(const char* what, Print print, const std::string& asis, const std::string& shown)
+{
+    for (int codepage : {0, 932, 437, 65001}) {
+        SCOPED_TRACE(std::string(what) + " under " + std::to_string(codepage));
+        consoleoutcp = codepage;
+        testing::internal::CaptureStdout();
+        const int n = print();
+        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string& want = codepage == 0 || codepage == 932 ? asis : shown;
+        EXPECT_EQ(out, want);
+        EXPECT_EQ(n, static_cast<int>(want.size()));
+    }
+    consoleoutcp = 0;
+}
+
 }  // namespace
 
 TEST(BoneWords, EveryRuleHasItsShiftJisBytesAndWordInOrder)
@@ -191,18 +210,9 @@ TEST(SjisPrintf, WritesTheConsolesCodeset)
         {"bytes that begin nothing", "\x80\xA0\xFD\xFE\xFF", "(?????" ")"},
     };
     for (const auto& r : rows) {
-        for (int codepage : {0, 932, 437, 65001}) {
-            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
-            consoleoutcp = codepage;
-            testing::internal::CaptureStdout();
-            const int n = sjisprintf("(%s)", r.name.c_str());
-            const std::string out = testing::internal::GetCapturedStdout();
-            const std::string want = codepage == 0 || codepage == 932 ? "(" + r.name + ")" : r.utf8;
-            EXPECT_EQ(out, want);
-            EXPECT_EQ(n, static_cast<int>(want.size()));
-        }
+        expectundereachcodepage(
+            r.what, [&] { return sjisprintf("(%s)", r.name.c_str()); }, "(" + r.name + ")", r.utf8);
     }
-    consoleoutcp = 0;
 }
 
 // Text of a setup file as the console gets it: the bytes under a Shift-JIS console and
@@ -228,20 +238,12 @@ TEST(SetupPrintf, WritesTheConsolesCodesetForEitherEncoding)
         {"ASCII", true, 0xFF, "x", "[x]"},
     };
     for (const auto& r : rows) {
-        for (int codepage : {0, 932, 437, 65001}) {
-            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
-            consoleoutcp = codepage;
-            testing::internal::CaptureStdout();
-            const int n = r.bytes ? setupbyteprintf(r.utf8, "[%c]", static_cast<int>(static_cast<std::int8_t>(r.text[0])))
-                                  : setupprintf(r.utf8, "(%s)", r.text.c_str());
-            const std::string out = testing::internal::GetCapturedStdout();
-            const std::string asis = r.bytes ? "[" + r.text + "]" : "(" + r.text + ")";
-            const std::string want = codepage == 0 || codepage == 932 ? asis : r.shown;
-            EXPECT_EQ(out, want);
-            EXPECT_EQ(n, static_cast<int>(want.size()));
-        }
+        const auto print = [&] {
+            return r.bytes ? setupbyteprintf(r.utf8, "[%c]", static_cast<int>(static_cast<std::int8_t>(r.text[0])))
+                           : setupprintf(r.utf8, "(%s)", r.text.c_str());
+        };
+        expectundereachcodepage(r.what, print, r.bytes ? "[" + r.text + "]" : "(" + r.text + ")", r.shown);
     }
-    consoleoutcp = 0;
 }
 
 TEST(IsUtf8Text, TakesOnlyWellFormedUtf8)
@@ -273,18 +275,9 @@ TEST(UserPrintf, WritesTheConsolesCodesetForEitherEncoding)
         {"bytes of neither", "d\xFF/x\x80.vmd", "[d?/x?.vmd]"},
     };
     for (const auto& r : rows) {
-        for (int codepage : {0, 932, 437, 65001}) {
-            SCOPED_TRACE(std::string(r.what) + " under " + std::to_string(codepage));
-            consoleoutcp = codepage;
-            testing::internal::CaptureStdout();
-            const int n = userprintf("[%s]", r.text.c_str());
-            const std::string out = testing::internal::GetCapturedStdout();
-            const std::string want = codepage == 0 || codepage == 932 ? "[" + r.text + "]" : r.shown;
-            EXPECT_EQ(out, want);
-            EXPECT_EQ(n, static_cast<int>(want.size()));
-        }
+        expectundereachcodepage(
+            r.what, [&] { return userprintf("[%s]", r.text.c_str()); }, "[" + r.text + "]", r.shown);
     }
-    consoleoutcp = 0;
 }
 
 // The bytes a console line takes as one character: one byte at a time under a
